@@ -1,0 +1,48 @@
+// The random generator shared by every draw of a forward run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace roz {
+
+// One 32-bit state advanced by a full-period linear congruential step; each
+// draw is a bijective mix of the new state. The same state always yields the
+// same sequence of draws.
+class Generator {
+public:
+    Generator() = default;
+
+    // A generator whose Reseed always restores `seed`: every run drawn from it
+    // is the same, which is what reproducible output (tests, --seed) needs.
+    static Generator Fixed(std::uint32_t seed);
+
+    // Sets the state from the clock (low 32 bits of a monotonic
+    // high-resolution counter), or to the fixed seed when there is one.
+    void Reseed();
+
+    // Advances the state once and returns floor(u * s / 2^32), where s is the
+    // next 32-bit value and u is n read as unsigned 32-bit. For n >= 1 the result is
+    // in 0..n-1; RandomBelow(0) and RandomBelow(1) are always 0; a negative n
+    // draws from 0..2^32+n-1 and returns that as a signed number.
+    std::int32_t RandomBelow(std::int32_t n) noexcept;
+
+    // Advances the state once and returns the next uniformly distributed 32-bit value.
+    std::uint32_t Next() noexcept;
+
+    std::uint32_t State() const noexcept { return state_; }
+    void SetState(std::uint32_t state) noexcept { state_ = state; }
+    std::optional<std::uint32_t> FixedSeed() const noexcept { return fixed_; }
+
+private:
+    std::uint32_t state_ = 0;
+    std::optional<std::uint32_t> fixed_;
+};
+
+// The bounded draw on its own: floor(u * s / 2^32) for state s and bound n.
+constexpr std::int32_t ScaleDraw(std::uint32_t s, std::int32_t n) noexcept {
+    const std::uint64_t u = static_cast<std::uint32_t>(n);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>((u * s) >> 32));
+}
+
+}  // namespace roz

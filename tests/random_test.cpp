@@ -1,0 +1,78 @@
+#include "engine/random.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+
+namespace roz {
+namespace {
+
+TEST(RandomBelow, ZeroAndOneAlwaysGiveZero) {
+    auto g = Generator::Fixed(12345);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(g.RandomBelow(0), 0);
+        EXPECT_EQ(g.RandomBelow(1), 0);
+    }
+}
+
+TEST(RandomBelow, SixteenIsEvenAndBounded) {
+    auto g = Generator::Fixed(7);
+    std::array<int, 16> counts{};
+    const int draws = 160000;
+    for (int i = 0; i < draws; ++i) {
+        const auto r = g.RandomBelow(16);
+        ASSERT_GE(r, 0);
+        ASSERT_LT(r, 16);
+        ++counts[static_cast<std::size_t>(r)];
+    }
+    for (int c : counts) EXPECT_NEAR(c, draws / 16, draws / 16 / 10);
+}
+
+TEST(RandomBelow, NegativeBound) {
+    auto g = Generator::Fixed(99);
+    bool sawNegative = false;
+    for (int i = 0; i < 10000; ++i) {
+        const auto r = g.RandomBelow(-1);
+        EXPECT_NE(r, -1);
+        sawNegative = sawNegative || r < 0;
+    }
+    EXPECT_TRUE(sawNegative);
+    // The scaling itself: the largest state gives the largest value below the bound.
+    EXPECT_EQ(ScaleDraw(0xFFFFFFFFu, -1), -2);
+    EXPECT_EQ(ScaleDraw(0xFFFFFFFFu, 16), 15);
+    EXPECT_EQ(ScaleDraw(0x80000000u, 16), 8);
+    EXPECT_EQ(ScaleDraw(0u, -2147483647 - 1), 0);
+}
+
+TEST(Generator, SameStateSameSequenceAndEveryCallAdvances) {
+    Generator a;
+    Generator b;
+    a.SetState(42);
+    b.SetState(42);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.RandomBelow(1000), b.RandomBelow(1000));
+    const auto before = a.State();
+    a.RandomBelow(0);
+    EXPECT_NE(a.State(), before);
+}
+
+TEST(Generator, FixedSeedIsRestoredByReseed) {
+    auto g = Generator::Fixed(5);
+    g.Reseed();
+    const auto first = g.RandomBelow(1 << 30);
+    g.Reseed();
+    EXPECT_EQ(g.RandomBelow(1 << 30), first);
+}
+
+TEST(Generator, ClockReseedsDiffer) {
+    Generator g;
+    std::set<std::uint32_t> states;
+    for (int i = 0; i < 5; ++i) {
+        g.Reseed();
+        states.insert(g.State());
+    }
+    EXPECT_GT(states.size(), 1u);
+}
+
+}  // namespace
+}  // namespace roz

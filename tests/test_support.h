@@ -1,0 +1,49 @@
+// Shared helpers for the engine tests.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "engine/store.h"
+#include "engine/transform.h"
+
+namespace roz::testing {
+
+inline const VocabularyStore& Builtin() {
+    static const VocabularyStore store = VocabularyStore::Builtin();
+    return store;
+}
+
+inline TransformSettings AllOff() {
+    TransformSettings s;
+    s.CaseMode = TCaseMode::Off;
+    s.ReplaceCharacters = false;
+    s.AppendSmiley = false;
+    s.AppendBabble = false;
+    return s;
+}
+
+// Only the rule rows act: rules on, appends off, case off.
+inline TransformSettings RulesOnly() {
+    TransformSettings s = AllOff();
+    s.ReplaceCharacters = true;
+    return s;
+}
+
+inline std::string Mangle(const std::string& text, const TransformSettings& s,
+                          std::uint32_t seed, const VocabularyStore& store = Builtin()) {
+    auto g = Generator::Fixed(seed);
+    return MangleText(text, s, store, g);
+}
+
+// Every result the forward run gives over the seeds 0..seeds-1.
+inline std::set<std::string> MangleResults(const std::string& text, const TransformSettings& s,
+                                           std::uint32_t seeds = 400,
+                                           const VocabularyStore& store = Builtin()) {
+    std::set<std::string> results;
+    for (std::uint32_t seed = 0; seed < seeds; ++seed) results.insert(Mangle(text, s, seed, store));
+    return results;
+}
+
+}  // namespace roz::testing
