@@ -2,9 +2,9 @@
 # only when something is missing, so a second call does nothing.
 
 # Packages needed to build and run the programs.
-ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
+ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config librsvg2-bin)
 # Packages needed on top of those to build and run the tests.
-ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev)
+ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev desktop-file-utils appstream dpkg-dev groff-base)
 
 roz_missing_packages() {
     local pkg

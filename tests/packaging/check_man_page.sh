@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Checks the manual page: groff formats it without a warning, and, given the
+# program, it names exactly the options that `kudrnej --help` names.
+#   check_man_page.sh PAGE [KUDRNEJ]
+set -euo pipefail
+page=$1 program=${2:-}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>&1) || fail "groff failed: $warnings"
+[ -z "$warnings" ] || fail "groff warns about the manual page:"$'\n'"$warnings"
+if LC_ALL=C grep -n '[^[:print:][:space:]]' "$page" >&2; then
+    fail "the manual page source must be ASCII (use groff escapes such as \\(vs)"
+fi
+
+[ -n "$program" ] || { echo "manual page formats cleanly (no program to compare with)"; exit 0; }
+
+# Options as written: --long (from the source, with \- and font changes
+# undone), and -x short options at the start of a tag or usage line.
+long_options() { grep -o -- '--[a-z][a-z0-9-]*' | LC_ALL=C sort -u; }
+short_options() { grep -oE -- '(^|[[:space:],[])-[A-Za-z]\b' | grep -oE -- '-[A-Za-z]' | LC_ALL=C sort -u; }
+man_text=$(sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g' -e 's/^\.[A-Z][A-Z]* //' "$page")
+help_text=$("$program" --help) || fail "$program --help failed"
+
+man_long=$(long_options <<<"$man_text")
+help_long=$(long_options <<<"$help_text")
+if [ "$man_long" != "$help_long" ]; then
+    echo "long options differ (< --help, > manual page):" >&2
+    diff <(printf '%s\n' "$help_long") <(printf '%s\n' "$man_long") >&2 || true
+    exit 1
+fi
+help_short=$(short_options <<<"$help_text")
+for opt in $help_short; do
+    grep -qE -- "(^|[[:space:],])$opt\b" <<<"$man_text" || fail "--help names $opt, the manual page does not"
+done
+echo "manual page names the same options as --help:" $help_long $help_short

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Checks an installed tree (a prefix such as $tmp/usr): exactly the expected
+# files, icons of the right pixel sizes, and the desktop entry, icon and
+# metainfo pointing at each other.
+#   check_tree.sh PREFIX APP_ID VERSION WINDOW(0|1) CLI(0|1) ICON(0|1) SIZE...
+set -euo pipefail
+prefix=$1 app_id=$2 version=$3 window=$4 cli=$5 icon=$6
+shift 6
+sizes=("$@")
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+mkdir -p "$prefix"  # a build with neither program installs nothing
+
+expected=()
+if [ "$cli" = 1 ]; then
+    expected+=(bin/kudrnej share/man/man1/kudrnej.1.gz)
+fi
+if [ "$window" = 1 ]; then
+    expected+=(bin/rozedazoz "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml")
+fi
+if [ "$icon" = 1 ]; then
+    expected+=("share/icons/hicolor/scalable/apps/$app_id.svg")
+    for s in "${sizes[@]}"; do
+        expected+=("share/icons/hicolor/${s}x$s/apps/$app_id.png")
+    done
+fi
+
+actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+wanted=$(printf '%s\n' "${expected[@]}" | sed '/^$/d' | LC_ALL=C sort)
+if [ "$actual" != "$wanted" ]; then
+    echo "installed files differ from the expected list (< expected, > installed):" >&2
+    diff <(printf '%s\n' "$wanted") <(printf '%s\n' "$actual") >&2 || true
+    exit 1
+fi
+
+for program in kudrnej rozedazoz; do
+    f="$prefix/bin/$program"
+    [ -e "$f" ] || continue
+    [ -x "$f" ] || fail "$f is not executable"
+done
+
+if [ "$cli" = 1 ]; then
+    out=$("$prefix/bin/kudrnej" --version) || fail "installed kudrnej --version failed"
+    grep -qF "$version" <<<"$out" || fail "kudrnej --version says '$out', not $version"
+    gzip -t "$prefix/share/man/man1/kudrnej.1.gz" || fail "manual page is not valid gzip"
+    zcat "$prefix/share/man/man1/kudrnej.1.gz" | grep -q '^\.TH KUDRNEJ 1 .*kudrnej '"$version" \
+        || fail "manual page does not name version $version"
+fi
+
+# PNG: signature, then width and height (big-endian) in the IHDR chunk.
+png_size() {
+    local b
+    read -r -a b < <(od -An -tu1 -N24 "$1" | tr -s ' \n' '  ')
+    [ "${b[0]} ${b[1]} ${b[2]} ${b[3]}" = "137 80 78 71" ] || { echo "not-a-png"; return; }
+    echo "$(((b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19]))x$(((b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23]))"
+}
+if [ "$icon" = 1 ]; then
+    for s in "${sizes[@]}"; do
+        f="$prefix/share/icons/hicolor/${s}x$s/apps/$app_id.png"
+        got=$(png_size "$f")
+        [ "$got" = "${s}x$s" ] || fail "$f is $got, not ${s}x$s"
+    done
+    grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" || fail "scalable icon is not SVG"
+fi
+
+if [ "$window" = 1 ]; then
+    desktop="$prefix/share/applications/$app_id.desktop"
+    exec_cmd=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    [ -x "$prefix/bin/$exec_cmd" ] || fail "Exec=$exec_cmd is not an installed program"
+    icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+    if [ "$icon" = 1 ]; then
+        [ "$icon_name" = "$app_id" ] || fail "Icon=$icon_name, but the icons are installed as $app_id"
+    fi
+    metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+    grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
+        || fail "metainfo does not launch $app_id.desktop"
+    grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo does not name release $version"
+    for b in $(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo"); do
+        [ -x "$prefix/bin/$b" ] || fail "metainfo provides $b, which is not installed"
+    done
+fi
+echo "installed tree OK: $(wc -l <<<"$actual") files"
