@@ -3,8 +3,10 @@
 
 # Packages needed to build and run the programs.
 ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config librsvg2-bin)
-# Packages needed on top of those to build and run the tests.
-ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev desktop-file-utils appstream dpkg-dev groff-base)
+# Packages needed on top of those to build and run the tests (clang and its
+# runtime libraries build the fuzz targets).
+ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev desktop-file-utils appstream dpkg-dev groff-base
+    clang-14 libclang-rt-14-dev)
 
 roz_missing_packages() {
     local pkg
@@ -34,10 +36,25 @@ roz_ensure_packages() {
 
 # Configures build/ once (Ninja, RelWithDebInfo) and builds what changed.
 roz_build() {
-    local root
+    roz_build_dir build "$@"
+}
+
+# roz_build_dir DIR [CMAKE_ARGS...]: the same for another build dir beside
+# build/, such as the sanitizer build (the arguments count when DIR is new).
+roz_build_dir() {
+    local root dir
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-    if [ ! -f "$root/build/build.ninja" ]; then
-        cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    dir="$root/$1"
+    shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     fi
-    cmake --build "$root/build"
+    cmake --build "$dir"
+}
+
+# The libFuzzer build (clang, AddressSanitizer, UndefinedBehaviorSanitizer) in
+# build-fuzz/, used by ./test and fuzz/run.
+roz_build_fuzz() {
+    roz_build_dir build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DROZ_BUILD_FUZZ=ON \
+        -DROZ_BUILD_TESTS=OFF -DROZ_BUILD_APP=OFF "$@"
 }
