@@ -8,9 +8,12 @@
 #   cpack --config build/CPackConfig.cmake -G DEB  # rozedazoz_0.3.0_amd64.deb
 include(GNUInstallDirs)
 
-# One id names the desktop entry, the icon and the AppStream component, so that
-# software centres and the desktop tie the three together.
+# The AppStream component, and the name of the desktop entry and the icon.
+# The window tells the desktop it belongs to rozedazoz.desktop
+# (setDesktopFileName), so the entry keeps that name and the running window is
+# matched to its menu entry and icon; the metainfo launches that entry.
 set(ROZ_APP_ID "cz.rozedazoz.Rozedazoz")
+set(ROZ_DESKTOP_NAME "rozedazoz")
 # The release the about line names ("verze 0.3.0 - 27.09.2009"); the version
 # itself is project(VERSION) in the top-level CMakeLists.txt.
 set(ROZ_RELEASE_DATE "2009-09-27")
@@ -41,7 +44,7 @@ endif()
 configure_file("${_roz_pkg_src}/${ROZ_APP_ID}.metainfo.xml.in"
                "${_roz_pkg_bin}/${ROZ_APP_ID}.metainfo.xml" @ONLY)
 if(TARGET rozedazoz)
-  install(FILES "${_roz_pkg_src}/${ROZ_APP_ID}.desktop"
+  install(FILES "${_roz_pkg_src}/${ROZ_DESKTOP_NAME}.desktop"
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES "${_roz_pkg_bin}/${ROZ_APP_ID}.metainfo.xml"
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -54,7 +57,7 @@ if(TARGET rozedazoz AND EXISTS "${ROZ_ICON_SVG}")
   set(_roz_pngs)
   foreach(_roz_size IN LISTS ROZ_ICON_SIZES)
     set(_roz_dir "${_roz_icon_root}/${_roz_size}x${_roz_size}/apps")
-    set(_roz_png "${_roz_dir}/${ROZ_APP_ID}.png")
+    set(_roz_png "${_roz_dir}/${ROZ_DESKTOP_NAME}.png")
     add_custom_command(
       OUTPUT "${_roz_png}"
       COMMAND ${CMAKE_COMMAND} -E make_directory "${_roz_dir}"
@@ -68,7 +71,7 @@ if(TARGET rozedazoz AND EXISTS "${ROZ_ICON_SVG}")
   endforeach()
   add_custom_target(roz_icons ALL DEPENDS ${_roz_pngs})
   install(FILES "${ROZ_ICON_SVG}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
-          RENAME "${ROZ_APP_ID}.svg")
+          RENAME "${ROZ_DESKTOP_NAME}.svg")
 endif()
 
 # Manual page, compressed as Debian keeps them (gzip -n: no name or time
@@ -104,7 +107,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "The window rozedazoz rewrites Czech text in two directions. Kudrnej turns
 plain Czech into a mock teen-chat style (v to w, j to y, long vowels tripled,
-slang words, a smiley, a silly phrase, alternating or random letter case);
+slang words, a smiley, a babble phrase, alternating or random letter case);
 Dekudrnej turns such text back into Czech.
 .
 The command-line filter kudrnej does the same for scripts and files.")

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack into OUT, checks its control fields and
 # contents, unpacks it with dpkg-deb -x and runs the unpacked kudrnej.
-#   check_deb.sh CPACK CONFIG OUT APP_ID VERSION WINDOW(0|1) CLI(0|1) ICON(0|1) SIZE...
+#   check_deb.sh CPACK CONFIG OUT APP_ID DESKTOP_NAME VERSION WINDOW(0|1) CLI(0|1) ICON(0|1) SIZE...
 set -euo pipefail
-cpack=$1 config=$2 out=$3 app_id=$4 version=$5 window=$6 cli=$7 icon=$8
-shift 8
+cpack=$1 config=$2 out=$3 app_id=$4 name=$5 version=$6 window=$7 cli=$8 icon=$9
+shift 9
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -44,7 +44,7 @@ fi
 
 x="$out/unpacked"
 dpkg-deb -x "$deb" "$x"
-"$here/check_tree.sh" "$x/usr" "$app_id" "$version" "$window" "$cli" "$icon" "$@"
+"$here/check_tree.sh" "$x/usr" "$app_id" "$name" "$version" "$window" "$cli" "$icon" "$@"
 
 if [ "$cli" = 1 ]; then
     kudrnej="$x/usr/bin/kudrnej"

@@ -2,10 +2,10 @@
 # Checks an installed tree (a prefix such as $tmp/usr): exactly the expected
 # files, icons of the right pixel sizes, and the desktop entry, icon and
 # metainfo pointing at each other.
-#   check_tree.sh PREFIX APP_ID VERSION WINDOW(0|1) CLI(0|1) ICON(0|1) SIZE...
+#   check_tree.sh PREFIX APP_ID DESKTOP_NAME VERSION WINDOW(0|1) CLI(0|1) ICON(0|1) SIZE...
 set -euo pipefail
-prefix=$1 app_id=$2 version=$3 window=$4 cli=$5 icon=$6
-shift 6
+prefix=$1 app_id=$2 name=$3 version=$4 window=$5 cli=$6 icon=$7
+shift 7
 sizes=("$@")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -16,12 +16,12 @@ if [ "$cli" = 1 ]; then
     expected+=(bin/kudrnej share/man/man1/kudrnej.1.gz)
 fi
 if [ "$window" = 1 ]; then
-    expected+=(bin/rozedazoz "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml")
+    expected+=(bin/rozedazoz "share/applications/$name.desktop" "share/metainfo/$app_id.metainfo.xml")
 fi
 if [ "$icon" = 1 ]; then
-    expected+=("share/icons/hicolor/scalable/apps/$app_id.svg")
+    expected+=("share/icons/hicolor/scalable/apps/$name.svg")
     for s in "${sizes[@]}"; do
-        expected+=("share/icons/hicolor/${s}x$s/apps/$app_id.png")
+        expected+=("share/icons/hicolor/${s}x$s/apps/$name.png")
     done
 fi
 
@@ -56,24 +56,24 @@ png_size() {
 }
 if [ "$icon" = 1 ]; then
     for s in "${sizes[@]}"; do
-        f="$prefix/share/icons/hicolor/${s}x$s/apps/$app_id.png"
+        f="$prefix/share/icons/hicolor/${s}x$s/apps/$name.png"
         got=$(png_size "$f")
         [ "$got" = "${s}x$s" ] || fail "$f is $got, not ${s}x$s"
     done
-    grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" || fail "scalable icon is not SVG"
+    grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$name.svg" || fail "scalable icon is not SVG"
 fi
 
 if [ "$window" = 1 ]; then
-    desktop="$prefix/share/applications/$app_id.desktop"
+    desktop="$prefix/share/applications/$name.desktop"
     exec_cmd=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
     [ -x "$prefix/bin/$exec_cmd" ] || fail "Exec=$exec_cmd is not an installed program"
     icon_name=$(sed -n 's/^Icon=//p' "$desktop")
     if [ "$icon" = 1 ]; then
-        [ "$icon_name" = "$app_id" ] || fail "Icon=$icon_name, but the icons are installed as $app_id"
+        [ "$icon_name" = "$name" ] || fail "Icon=$icon_name, but the icons are installed as $name"
     fi
     metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
-    grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
-        || fail "metainfo does not launch $app_id.desktop"
+    grep -qF "<launchable type=\"desktop-id\">$name.desktop</launchable>" "$metainfo" \
+        || fail "metainfo does not launch $name.desktop"
     grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo does not name release $version"
     for b in $(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo"); do
         [ -x "$prefix/bin/$b" ] || fail "metainfo provides $b, which is not installed"
