@@ -1,0 +1,276 @@
+// Fuzzes the text operations (engine/text.h) against a model that works on
+// whole characters instead of bytes.
+//
+// The model decodes UTF-8 on its own, takes the case pairs from the C
+// library (the Windows-1250 letters, through iconv, whose capital under
+// towupper is also a Windows-1250 letter) and replaces by comparing
+// characters. CharSize, TextLength, UpperText, LowerText, UpperInto, CharAt and
+// ReplaceText must agree with it for every text, pattern and replacement.
+//
+// Input: one flag byte, a pattern and a replacement (FuzzedDataProvider
+// strings, or a slice of the text with its case flipped), then the text; the
+// text and the strings go through HostileText when the flag says so.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <iconv.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/text.h"
+#include "fuzz/hostile_text.h"
+
+namespace {
+
+std::string Utf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// The capital of every character that has one, and the small letter of every
+// capital, as UTF-8 strings.
+struct CasePairs {
+    std::map<std::string, std::string> upper;
+    std::map<std::string, std::string> lower;
+};
+
+char32_t DecodeWindows1250(unsigned char byte) {
+    iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1250");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        std::fprintf(stderr, "iconv has no WINDOWS-1250\n");
+        std::abort();
+    }
+    char in[1] = {static_cast<char>(byte)};
+    unsigned char out[4] = {};
+    char* inp = in;
+    char* outp = reinterpret_cast<char*>(out);
+    std::size_t inLeft = 1;
+    std::size_t outLeft = 4;
+    const std::size_t done = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1)) return 0;  // one of the undefined bytes
+    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+}
+
+CasePairs MakeCasePairs() {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+        std::fprintf(stderr, "no C.UTF-8 locale\n");
+        std::abort();
+    }
+    std::vector<char32_t> letters;
+    for (int b = 1; b < 256; ++b) {
+        const char32_t c = DecodeWindows1250(static_cast<unsigned char>(b));
+        if (c != 0) letters.push_back(c);
+    }
+    CasePairs pairs;
+    for (const char32_t small : letters) {
+        const auto capital = static_cast<char32_t>(std::towupper(static_cast<wint_t>(small)));
+        if (capital == small) continue;
+        bool inPage = false;
+        for (const char32_t c : letters) inPage = inPage || c == capital;
+        if (!inPage) continue;  // µ: its capital is Greek
+        pairs.upper[Utf8(small)] = Utf8(capital);
+        pairs.lower[Utf8(capital)] = Utf8(small);
+    }
+    if (pairs.upper.size() != 66) {
+        std::fprintf(stderr, "expected 66 case pairs, found %zu\n", pairs.upper.size());
+        std::abort();
+    }
+    return pairs;
+}
+
+const CasePairs& Pairs() {
+    static const CasePairs pairs = MakeCasePairs();
+    return pairs;
+}
+
+// Splits a text into characters: a well-formed UTF-8 sequence (shortest form,
+// no surrogate, at most U+10FFFF) is one character, any other byte is one.
+std::vector<std::string_view> Characters(std::string_view text) {
+    std::vector<std::string_view> chars;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t size = 1;
+        char32_t c = 0;
+        char32_t least = 0;
+        if (b >= 0xC0 && b < 0xE0) {
+            size = 2, c = b & 0x1F, least = 0x80;
+        } else if (b >= 0xE0 && b < 0xF0) {
+            size = 3, c = b & 0x0F, least = 0x800;
+        } else if (b >= 0xF0 && b < 0xF8) {
+            size = 4, c = b & 0x07, least = 0x10000;
+        }
+        bool whole = size > 1 && i + size <= text.size();
+        for (std::size_t k = 1; whole && k < size; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            c = c << 6 | (next & 0x3F);
+        }
+        if (!whole || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) size = 1;
+        chars.push_back(text.substr(i, size));
+        i += size;
+    }
+    return chars;
+}
+
+std::string Mapped(std::string_view ch, const std::map<std::string, std::string>& map) {
+    const auto found = map.find(std::string(ch));
+    return found == map.end() ? std::string(ch) : found->second;
+}
+
+std::string ModelCase(std::string_view text, bool upper) {
+    std::string out;
+    for (const auto ch : Characters(text)) out += Mapped(ch, upper ? Pairs().upper : Pairs().lower);
+    return out;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return Mapped(a, Pairs().upper) == Mapped(b, Pairs().upper);
+}
+
+std::string ModelReplace(std::string_view text, std::string_view pattern,
+                         std::string_view replacement, roz::ReplaceMode mode) {
+    const auto chars = Characters(text);
+    const auto wanted = Characters(pattern);
+    std::string out;
+    bool spent = false;
+    std::size_t i = 0;
+    while (i < chars.size()) {
+        bool match = !wanted.empty() && !spent && i + wanted.size() <= chars.size();
+        for (std::size_t k = 0; match && k < wanted.size(); ++k) {
+            match = SameIgnoringCase(chars[i + k], wanted[k]);
+        }
+        if (match) {
+            out += replacement;
+            i += wanted.size();
+            spent = mode == roz::ReplaceMode::FirstOnly;
+        } else {
+            out += chars[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+void Expect(bool ok, const char* what, std::string_view text, std::string_view got,
+            std::string_view want) {
+    if (ok) return;
+    std::fprintf(stderr, "%s differs for \"%s\":\n  engine: \"%s\"\n  model:  \"%s\"\n", what,
+                 Escaped(text).c_str(), Escaped(got).c_str(), Escaped(want).c_str());
+    std::abort();
+}
+
+void Expect(const std::string& got, const std::string& want, const char* what,
+            std::string_view text) {
+    Expect(got == want, what, text, got, want);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Pairs();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const auto flags = input.ConsumeIntegral<std::uint8_t>();
+    const bool hostile = (flags & 1) != 0;
+    const bool sliced = (flags & 2) != 0;
+    const auto mode = (flags & 4) != 0 ? roz::ReplaceMode::FirstOnly : roz::ReplaceMode::Every;
+    auto decode = [&](std::string s) { return hostile ? roz::fuzz::HostileText(s) : s; };
+    std::string pattern = decode(input.ConsumeRandomLengthString(8));
+    const std::string replacement = decode(input.ConsumeRandomLengthString(8));
+    const auto sliceAt = input.ConsumeIntegral<std::uint16_t>();
+    const auto sliceSize = input.ConsumeIntegralInRange<std::size_t>(1, 6);
+    const std::string text = decode(input.ConsumeRemainingBytesAsString());
+
+    // Segmentation.
+    const auto chars = Characters(text);
+    std::size_t at = 0;
+    for (const auto ch : chars) {
+        if (roz::CharSize(text, at) != ch.size()) {
+            Expect(false, "CharSize", text.substr(at), std::to_string(roz::CharSize(text, at)),
+                   std::to_string(ch.size()));
+        }
+        at += ch.size();
+    }
+    if (roz::TextLength(text) != chars.size()) {
+        Expect(false, "TextLength", text, std::to_string(roz::TextLength(text)),
+               std::to_string(chars.size()));
+    }
+
+    // Case mapping: every character by its pair, nothing else touched.
+    const std::string upper = ModelCase(text, true);
+    Expect(roz::UpperText(text), upper, "UpperText", text);
+    Expect(roz::LowerText(text), ModelCase(text, false), "LowerText", text);
+    std::string into(text.size(), '\x55');
+    roz::UpperInto(text, into.data());
+    Expect(into, upper, "UpperInto", text);
+
+    // CharAt at the ends, just outside them and somewhere inside.
+    const auto count = static_cast<std::int32_t>(chars.size());
+    for (const std::int32_t p : {INT32_MIN, -1, 0, 1, count, count + 1, INT32_MAX,
+                                 static_cast<std::int32_t>(sliceAt % (chars.size() + 2))}) {
+        const std::string want =
+            p >= 1 && p <= count ? std::string(chars[static_cast<std::size_t>(p - 1)]) : "";
+        Expect(roz::CharAt(text, p), want, "CharAt", text);
+    }
+
+    // ReplaceText, with a pattern that often occurs: a slice of the text in the
+    // other case.
+    if (sliced && !chars.empty()) {
+        pattern.clear();
+        const std::size_t from = sliceAt % chars.size();
+        for (std::size_t k = from; k < chars.size() && k < from + sliceSize; ++k) {
+            const bool flip = ((sliceAt >> (k % 16)) & 1) != 0;
+            pattern += flip ? ModelCase(chars[k], (flags & 8) != 0) : std::string(chars[k]);
+        }
+    }
+    const std::string replaced = roz::ReplaceText(text, pattern, replacement, mode);
+    const std::string model = ModelReplace(text, pattern, replacement, mode);
+    if (replaced != model) {
+        std::fprintf(stderr, "pattern \"%s\", replacement \"%s\", %s\n", Escaped(pattern).c_str(),
+                     Escaped(replacement).c_str(),
+                     mode == roz::ReplaceMode::FirstOnly ? "first only" : "every");
+        Expect(replaced, model, "ReplaceText", text);
+    }
+    return 0;
+}
