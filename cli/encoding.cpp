@@ -1,0 +1,100 @@
+#include "cli/encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/text.h"
+
+namespace roz::cli {
+namespace {
+
+// Owns one iconv conversion descriptor.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) {
+            throw std::runtime_error(std::string("no conversion from ") + from + " to " + to +
+                                     ": " + std::strerror(errno));
+        }
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    Conversion Convert(std::string_view input) {
+        std::string in(input);  // iconv wants a mutable input pointer
+        char* in_ptr = in.data();
+        std::size_t in_left = in.size();
+        Conversion result;
+        result.text.resize(in.size() * 2 + 16);
+        std::size_t written = 0;
+        while (true) {
+            char* out_ptr = result.text.data() + written;
+            std::size_t out_left = result.text.size() - written;
+            // A null input flushes the shift state once the whole input is converted.
+            const std::size_t rc = in_left > 0 ? iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left)
+                                               : iconv(cd_, nullptr, nullptr, &out_ptr, &out_left);
+            written = static_cast<std::size_t>(out_ptr - result.text.data());
+            if (rc != static_cast<std::size_t>(-1)) {
+                if (in_left == 0) break;
+                continue;
+            }
+            if (errno == E2BIG) {
+                result.text.resize(result.text.size() * 2);
+                continue;
+            }
+            // EILSEQ: no counterpart; EINVAL: a sequence cut off at the end.
+            result.failed_at = static_cast<std::size_t>(in_ptr - in.data());
+            break;
+        }
+        result.text.resize(written);
+        return result;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+}  // namespace
+
+std::optional<std::size_t> FindInvalidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t size = CharSize(text, i);
+        // CharSize takes a byte that is no valid sequence as one character of its own.
+        if (size == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return i;
+        i += size;
+    }
+    return std::nullopt;
+}
+
+Conversion FromWindows1250(std::string_view bytes) {
+    return Converter("UTF-8", "WINDOWS-1250").Convert(bytes);
+}
+
+Conversion ToWindows1250(std::string_view text) {
+    return Converter("WINDOWS-1250", "UTF-8").Convert(text);
+}
+
+std::string CodePointName(std::string_view text, std::size_t offset) {
+    const std::size_t size = CharSize(text, offset);
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[offset + k]); };
+    char32_t cp = 0;
+    if (size == 1) {
+        cp = byte(0);
+    } else {
+        constexpr unsigned char kLeadMask[] = {0, 0, 0x1F, 0x0F, 0x07};
+        cp = byte(0) & kLeadMask[size];
+        for (std::size_t k = 1; k < size; ++k) cp = (cp << 6) | (byte(k) & 0x3Fu);
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+    return name;
+}
+
+}  // namespace roz::cli

@@ -1,0 +1,15 @@
+// kudrnej: rewrites Czech text from files or standard input to standard output.
+#include <unistd.h>
+
+#include <csignal>
+#include <string_view>
+#include <vector>
+
+#include "cli/run.h"
+
+int main(int argc, char** argv) {
+    // A closed output pipe then fails the write with EPIPE, which is reported.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    return roz::cli::Run(args, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+}

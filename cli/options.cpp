@@ -1,0 +1,278 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <system_error>
+
+namespace roz::cli {
+namespace {
+
+enum class Id {
+    Reverse,
+    Case,
+    Range,
+    Modulus,
+    NoReplace,
+    NoSmiley,
+    NoBabble,
+    Seed,
+    Encoding,
+    Help,
+    Version
+};
+
+struct OptionSpec {
+    std::string_view name;  // long name without "--"
+    char short_name;        // '\0' when there is none
+    bool takes_value;
+    Id id;
+};
+
+constexpr std::array<OptionSpec, 11> kOptions = {{
+    {"reverse", 'r', false, Id::Reverse},
+    {"case", '\0', true, Id::Case},
+    {"range", '\0', true, Id::Range},
+    {"modulus", '\0', true, Id::Modulus},
+    {"no-replace", '\0', false, Id::NoReplace},
+    {"no-smiley", '\0', false, Id::NoSmiley},
+    {"no-babble", '\0', false, Id::NoBabble},
+    {"seed", '\0', true, Id::Seed},
+    {"encoding", '\0', true, Id::Encoding},
+    {"help", 'h', false, Id::Help},
+    {"version", 'V', false, Id::Version},
+}};
+
+const OptionSpec* FindLong(std::string_view name) {
+    const auto it = std::find_if(kOptions.begin(), kOptions.end(),
+                                 [&](const OptionSpec& o) { return o.name == name; });
+    return it == kOptions.end() ? nullptr : &*it;
+}
+
+const OptionSpec* FindShort(char c) {
+    const auto it = std::find_if(kOptions.begin(), kOptions.end(),
+                                 [&](const OptionSpec& o) { return o.short_name == c; });
+    return it == kOptions.end() ? nullptr : &*it;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+ParseResult Usage(std::string message) {
+    ParseResult result;
+    result.action = Action::UsageError;
+    result.error = std::move(message);
+    return result;
+}
+
+ParseResult Acting(Action action) {
+    ParseResult result;
+    result.action = action;
+    return result;
+}
+
+// Collects what the arguments say; --case is resolved at the end because -r
+// may come after it.
+struct Collected {
+    Options options;
+    std::optional<std::string> case_mode;
+};
+
+// Applies one option; returns an error message or an empty string.
+std::string Apply(Collected& c, const OptionSpec& spec, std::string_view value) {
+    TransformSettings& s = c.options.settings;
+    switch (spec.id) {
+        case Id::Reverse:
+            c.options.direction = Direction::Reverse;
+            break;
+        case Id::Case:
+            c.case_mode = std::string(value);
+            break;
+        case Id::Range:
+        case Id::Modulus: {
+            const auto number = ParseInt32(value);
+            if (!number) {
+                return "invalid --" + std::string(spec.name) + " " + Quoted(value) +
+                       ": not a 32-bit integer";
+            }
+            (spec.id == Id::Range ? s.RandomRange : s.CaseModulus) = *number;
+            break;
+        }
+        case Id::NoReplace:
+            s.ReplaceCharacters = false;
+            break;
+        case Id::NoSmiley:
+            s.AppendSmiley = false;
+            break;
+        case Id::NoBabble:
+            s.AppendBabble = false;
+            break;
+        case Id::Seed: {
+            const auto seed = ParseUint32(value);
+            if (!seed)
+                return "invalid --seed " + Quoted(value) + ": not a number from 0 to 4294967295";
+            c.options.seed = *seed;
+            break;
+        }
+        case Id::Encoding:
+            if (EqualsIgnoringCase(value, "utf-8")) {
+                c.options.encoding = Encoding::Utf8;
+            } else if (EqualsIgnoringCase(value, "windows-1250")) {
+                c.options.encoding = Encoding::Windows1250;
+            } else {
+                return "invalid --encoding " + Quoted(value) + ": use utf-8 or windows-1250";
+            }
+            break;
+        case Id::Help:
+        case Id::Version:
+            break;  // handled by the caller
+    }
+    return {};
+}
+
+// Sets CaseMode from --case for the chosen direction. The reverse run only asks
+// whether CaseMode is Off; "lower" gives Random, as the window's checked box does.
+std::string ResolveCase(Collected& c) {
+    const bool reverse = c.options.direction == Direction::Reverse;
+    TCaseMode& mode = c.options.settings.CaseMode;
+    if (!c.case_mode) {
+        mode = reverse ? TCaseMode::Random : TCaseMode::Alternating;
+        return {};
+    }
+    const std::string_view value = *c.case_mode;
+    if (value == "off") {
+        mode = TCaseMode::Off;
+    } else if (reverse && value == "lower") {
+        mode = TCaseMode::Random;
+    } else if (!reverse && value == "alternating") {
+        mode = TCaseMode::Alternating;
+    } else if (!reverse && value == "random") {
+        mode = TCaseMode::Random;
+    } else if (reverse) {
+        return "invalid --case " + Quoted(value) + " with --reverse: use off or lower";
+    } else {
+        const std::string_view hint = value == "lower" ? " (lower goes with --reverse)" : "";
+        return "invalid --case " + Quoted(value) + ": use off, alternating or random" +
+               std::string(hint);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
+    // from_chars takes a "-" but no "+"; a "+" may not be followed by another sign.
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-')) return std::nullopt;
+    }
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint32_t> ParseUint32(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+ParseResult ParseArguments(std::span<const std::string_view> args) {
+    Collected c;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (options_ended || arg == "-" || arg.empty() || arg.front() != '-') {
+            c.options.files.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (arg.starts_with("--")) {
+            const std::size_t eq = arg.find('=');
+            const std::string_view name = arg.substr(2, eq == std::string_view::npos ? eq : eq - 2);
+            const OptionSpec* spec = FindLong(name);
+            if (spec == nullptr) return Usage("unknown option " + Quoted(arg.substr(0, eq)));
+            std::string_view value;
+            if (spec->takes_value) {
+                if (eq != std::string_view::npos) {
+                    value = arg.substr(eq + 1);
+                } else if (i + 1 < args.size()) {
+                    value = args[++i];
+                } else {
+                    return Usage("option '--" + std::string(name) + "' needs a value");
+                }
+            } else if (eq != std::string_view::npos) {
+                return Usage("option '--" + std::string(name) + "' takes no value");
+            }
+            if (spec->id == Id::Help) return Acting(Action::Help);
+            if (spec->id == Id::Version) return Acting(Action::Version);
+            if (std::string error = Apply(c, *spec, value); !error.empty()) return Usage(error);
+            continue;
+        }
+        // A bundle of short flags such as -r or -rh.
+        for (const char letter : arg.substr(1)) {
+            const OptionSpec* spec = FindShort(letter);
+            if (spec == nullptr)
+                return Usage("unknown option " + Quoted(std::string("-") + letter));
+            if (spec->id == Id::Help) return Acting(Action::Help);
+            if (spec->id == Id::Version) return Acting(Action::Version);
+            Apply(c, *spec, {});
+        }
+    }
+    if (std::string error = ResolveCase(c); !error.empty()) return Usage(error);
+    ParseResult result;
+    result.options = std::move(c.options);
+    return result;
+}
+
+std::string HelpText() {
+    return R"(Usage: kudrnej [OPTION]... [FILE]...
+Rewrite Czech text into chat style ("Kudrnej") or back into plain Czech
+("Dekudrnej"). Reads the FILEs in order as one text (standard input when there
+is none, or for "-") and writes the result to standard output. Line breaks are
+kept as they come; empty input gives empty output.
+
+  -r, --reverse       restore plain Czech ("Dekudrnej") instead of rewriting it
+      --case=MODE     letter case: off, alternating (default) or random;
+                      with --reverse: off or lower (default)
+      --range=N       N of the random case change (default 4)
+      --modulus=M     M of the random case change (default 2): a character
+                      is lower-cased when random(N) + 1 is a multiple of M
+      --no-replace    do not apply the rule table (kv>q, š>sh, ... or back)
+      --no-smiley     do not append a smiley (forward only)
+      --no-babble     do not append a babble phrase (forward only)
+      --seed=S        seed the generator with S (0 to 4294967295) instead of the
+                      clock: the same seed always gives the same output
+      --encoding=ENC  utf-8 (default) or windows-1250, for input and output
+  -h, --help          show this help and exit
+  -V, --version       show the version and exit
+
+N and M are signed 32-bit integers. Options that take a value also accept it
+as the next argument (--seed 7); "--" ends the options.
+
+Exit status: 0 on success; 1 when a file cannot be read, the input is not in
+the chosen encoding, a character of the result cannot be written in it, the
+random case change divides by zero (M = 0) or the output cannot be written;
+2 for a command line that is not understood.
+
+Examples:
+  printf 'Ahoj světe' | kudrnej --seed=7
+  kudrnej -r chat.txt > dopis.txt
+  kudrnej --encoding=windows-1250 stary.txt > chat.txt
+)";
+}
+
+}  // namespace roz::cli

@@ -1,0 +1,331 @@
+// The real kudrnej binary, run with files, standard input and output targets
+// of its own, checked for its exact output, messages and exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/version.h"
+#include "engine/random.h"
+#include "engine/store.h"
+#include "engine/transform.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Where the program's standard output goes.
+enum class Sink { Capture, DevFull, ClosedPipe };
+
+class Kudrnej : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kudrnej-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void WriteFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+
+    std::string ReadFile(const std::string& name) const {
+        std::string bytes(fs::file_size(dir_ / name), '\0');
+        std::ifstream(dir_ / name, std::ios::binary)
+            .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
+    }
+
+    // Runs kudrnej in the test's own folder with `input` on standard input.
+    Outcome Run(const std::vector<std::string>& args, const std::string& input,
+                Sink sink = Sink::Capture) const {
+        WriteFile(".stdin", input);
+        const std::string in_path = (dir_ / ".stdin").string();
+        const std::string out_path = (dir_ / ".stdout").string();
+        const std::string err_path = (dir_ / ".stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+        posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+        int pipe_fds[2] = {-1, -1};
+        if (sink == Sink::ClosedPipe) {
+            // Nobody holds the reading end, so every write to the pipe fails.
+            EXPECT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+            close(pipe_fds[0]);
+            posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+        } else {
+            const char* path = sink == Sink::DevFull ? "/dev/full" : out_path.c_str();
+            posix_spawn_file_actions_addopen(&actions, 1, path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> argv_strings = {KUDRNEJ_PATH};
+        argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_strings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned =
+            posix_spawn(&pid, KUDRNEJ_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+        Outcome outcome;
+        EXPECT_EQ(spawned, 0) << "cannot start " << KUDRNEJ_PATH;
+        if (spawned != 0) return outcome;
+        int wait_status = 0;
+        EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
+        if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
+        if (sink == Sink::Capture) outcome.out = ReadFile(".stdout");
+        outcome.err = ReadFile(".stderr");
+        return outcome;
+    }
+
+    fs::path dir_;
+};
+
+// Settings that make a forward run deterministic apart from its rules.
+const std::vector<std::string> kRulesOnly = {"--seed=1", "--case=off", "--no-smiley",
+                                             "--no-babble"};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;                                       // standard input
+    std::vector<std::pair<std::string, std::string>> files;  // written before the run
+    int status;
+    std::string out;  // exact standard output
+    std::string err;  // exact standard error
+};
+
+TEST_F(Kudrnej, Rows) {
+    const std::string kBadUtf8Hint = "; if it is Windows-1250 text, use --encoding=windows-1250\n";
+    const std::vector<Row> rows = {
+        // Both directions with known results.
+        {"forward rules", kRulesOnly, "Ahoj světe", {}, 0, "ayoy swete", ""},
+        {"forward alternating case",
+         {"--no-replace", "--no-smiley", "--no-babble"},
+         "žluťoučký kůň",
+         {},
+         0,
+         "ŽlUťOuČkÝ KůŇ",
+         ""},
+        {"forward random case with M = 1 lower-cases every letter",
+         {"--case=random", "--modulus=1", "--range=4", "--no-replace", "--no-smiley",
+          "--no-babble"},
+         "AHOJ Světe",
+         {},
+         0,
+         "ahoj světe",
+         ""},
+        {"reverse with its defaults", {"-r"}, "Shkola ye hustaaa", {}, 0, "škola je hustá", ""},
+        {"reverse with case off keeps the capitals",
+         {"--reverse", "--case=off"},
+         "SHKOLA",
+         {},
+         0,
+         "šKOLA",
+         ""},
+        {"reverse without rules only lower-cases",
+         {"-r", "--no-replace"},
+         "Ahoj VOLE",
+         {},
+         0,
+         "ahoj vole",
+         ""},
+        {"line breaks are kept as they come",
+         Join(kRulesOnly, {}),
+         "Ahoj\r\nsvěte\n",
+         {},
+         0,
+         "ayoy\r\nswete\n",
+         ""},
+        {"empty input gives empty output", {}, "", {}, 0, "", ""},
+        {"empty input with M = 0 is no error", {"--case=random", "--modulus=0"}, "", {}, 0, "", ""},
+        // Several inputs are one text.
+        {"files and standard input in order",
+         {"-r", "a.txt", "-", "b.txt"},
+         "ye ",
+         {{"a.txt", "Shkola "}, {"b.txt", "hustaaa"}},
+         0,
+         "škola je hustá",
+         ""},
+        {"a character may span two files",
+         {"-r", "p1", "p2"},
+         "",
+         {{"p1", "HUST\xC3"}, {"p2", "\x81"}},
+         0,
+         "hustá",
+         ""},
+        {"-- ends the options",
+         {"-r", "--", "--case=off"},
+         "",
+         {{"--case=off", "SHKOLA"}},
+         0,
+         "škola",
+         ""},
+        // Windows-1250 in and out.
+        {"windows-1250 reverse",
+         {"-r", "--encoding=windows-1250"},
+         "Shkola ye hustaaa",
+         {},
+         0,
+         "\x9Akola je hust\xE1",
+         ""},
+        {"windows-1250 forward",
+         {"--encoding=windows-1250", "--no-replace", "--no-smiley", "--no-babble"},
+         "\x9Elu\x9Dou\xE8k\xFD",
+         {},
+         0,
+         "\x8El\x55\x9DOu\xC8k\xDD",
+         ""},
+        {"windows-1250 rules",
+         Join(kRulesOnly, {"--encoding=windows-1250"}),
+         "sv\xECt",
+         {},
+         0,
+         "swet",
+         ""},
+        // Usage errors: exit 2, one line, nothing written.
+        {"unknown option",
+         {"--frobnicate"},
+         "x",
+         {},
+         2,
+         "",
+         "kudrnej: unknown option '--frobnicate'; try 'kudrnej --help'\n"},
+        {"modulus that is no integer",
+         {"--modulus=two"},
+         "x",
+         {},
+         2,
+         "",
+         "kudrnej: invalid --modulus 'two': not a 32-bit integer; try 'kudrnej --help'\n"},
+        {"seed out of range",
+         {"--seed=4294967296"},
+         "x",
+         {},
+         2,
+         "",
+         "kudrnej: invalid --seed '4294967296': not a number from 0 to 4294967295; try "
+         "'kudrnej --help'\n"},
+        // Refused input: exit 1, nothing written even when an earlier input was fine.
+        {"missing file after a good one",
+         {"a.txt", "missing.txt"},
+         "",
+         {{"a.txt", "ahoj"}},
+         1,
+         "",
+         "kudrnej: cannot read 'missing.txt': No such file or directory\n"},
+        {"a folder is no file", {"."}, "", {}, 1, "", "kudrnej: cannot read '.': Is a directory\n"},
+        {"invalid UTF-8 names the file and the offset",
+         {"ok.txt", "bad.txt"},
+         "",
+         {{"ok.txt", "ahoj "}, {"bad.txt", "sv\xECte"}},
+         1,
+         "",
+         "kudrnej: bad.txt: not valid UTF-8 at byte offset 2" + kBadUtf8Hint},
+        {"invalid UTF-8 on standard input",
+         {},
+         "\xE1",
+         {},
+         1,
+         "",
+         "kudrnej: standard input: not valid UTF-8 at byte offset 0" + kBadUtf8Hint},
+        {"undefined windows-1250 byte",
+         {"--encoding=windows-1250"},
+         "ab\x81",
+         {},
+         1,
+         "",
+         "kudrnej: standard input: byte 0x81 at byte offset 2 is not a Windows-1250 character\n"},
+        {"division by zero",
+         {"--case=random", "--modulus=0", "--seed=3"},
+         "ahoj",
+         {},
+         1,
+         "",
+         "kudrnej: Division by zero\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& [name, bytes] : row.files) WriteFile(name, bytes);
+        const Outcome outcome = Run(row.args, row.input);
+        EXPECT_EQ(outcome.status, row.status);
+        EXPECT_EQ(outcome.out, row.out);
+        EXPECT_EQ(outcome.err, row.err);
+        for (const auto& file : row.files) fs::remove(dir_ / file.first);
+    }
+}
+
+TEST_F(Kudrnej, SameSeedGivesTheEngineOutputEveryTime) {
+    const std::string text = "Ahoj světe, kvílení je hustý! Jak se máš?\n";
+    const Outcome first = Run({"--seed=20240917"}, text);
+    const Outcome second = Run({"--seed", "20240917"}, text);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out, second.out);
+
+    auto generator = roz::Generator::Fixed(20240917);
+    const std::string engine =
+        roz::MangleText(text, roz::TransformSettings{}, roz::VocabularyStore::Builtin(), generator);
+    EXPECT_EQ(first.out, engine);
+}
+
+TEST_F(Kudrnej, WriteErrorsFail) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Sink sink;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"full disk", {}, Sink::DevFull, "kudrnej: write error: No space left on device\n"},
+        {"closed pipe", {}, Sink::ClosedPipe, "kudrnej: write error: Broken pipe\n"},
+        {"help to a full disk",
+         {"--help"},
+         Sink::DevFull,
+         "kudrnej: write error: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = Run(c.args, "Ahoj světe", c.sink);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, c.err);
+    }
+}
+
+TEST_F(Kudrnej, HelpAndVersion) {
+    const Outcome help = Run({"--help"}, "");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, roz::cli::HelpText());
+    EXPECT_EQ(help.err, "");
+
+    const Outcome version = Run({"-V"}, "");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kudrnej (Ri)rozedazoz " + std::string(roz::cli::kVersion) + "\n");
+}
+
+}  // namespace
