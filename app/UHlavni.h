@@ -1,0 +1,117 @@
+// UHlavni: the main window, FrmHlavni.
+//
+// How data flows: vocabulary/ holds the rule rows and phrase lists as data;
+// FormCreate loads them into a roz::VocabularyStore; a run reads the source box
+// and the options (roz::TransformSettings) from the controls and hands both to
+// the engine (engine/: MangleText forward, RestoreText back), and the text it
+// returns goes into the result box. The window holds no rewriting logic of its
+// own; kudrnej (cli/) drives the same engine from the command line.
+//
+//   vocabulary -> engine -> window (this unit) / kudrnej
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include "app/bevel.h"
+#include "app/check_box.h"
+#include "app/memo.h"
+#include "app/spin_edit.h"
+#include "app/tab_control.h"
+#include "engine/random.h"
+#include "engine/store.h"
+#include "engine/transform.h"
+
+namespace roz::app {
+
+class TFrmHlavni : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds every control in its first state, then runs FormCreate. No other
+    // handler runs during creation.
+    explicit TFrmHlavni(QWidget* parent = nullptr);
+
+    // Size of the client area as designed; its height never changes and its
+    // width never drops below this.
+    static constexpr int kClientWidth = 442;
+    static constexpr int kClientHeight = 308;
+    // Most characters (code points, CR and LF one each) the result box takes.
+    static constexpr qsizetype kResultCapacity = 1'000'000;
+
+    // The controls, under their names in the window's layout; each is also its
+    // widget's objectName.
+    QLabel* lblcopy;
+    TTabControl* tabs;
+    TMemo* Memo1;  // source box
+    QPushButton* Button2;
+    TMemo* Memo2;  // result box
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    TCheckBox* CheckBox1;
+    TCheckBox* CheckBox4;
+    TCheckBox* CheckBox3;
+    TCheckBox* CheckBox2;
+    TSpinEdit* SpinEdit1;
+    TSpinEdit* SpinEdit2;
+    QPushButton* btnpreloz;  // run button
+    QPushButton* Button1;
+    QLabel* Label4;
+    QLabel* Label5;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    TBevel* Bevel1;
+
+    // Creation handler: loads the built-in vocabulary.
+    void FormCreate();
+
+    // Event handlers. An error that leaves one ends it and is shown in the
+    // error box (the connections wrap them in Guarded).
+    void btnprelozClick();  // run the selected direction
+    void tabsChange();      // switch the direction
+    void CheckBox1Click();  // enable or disable the random-case row
+    void Button1Click();    // empty both boxes
+    void Button4Click();    // the result text becomes the source text
+    void Button2Click();    // copy the source box's selection
+    void Button3Click();    // copy the result box's selection
+
+    // The two directions, with the options read from the controls now.
+    QString MangleText(const QString& text);
+    QString RestoreText(const QString& text);
+
+    // The options as the controls give them: a disabled box counts as off,
+    // CheckBox1 grayed is Alternating and checked is Random, the numbers are the
+    // spin edits' values whether or not they are enabled.
+    roz::TransformSettings Settings() const;
+
+    // The generator of forward runs; set it to roz::Generator::Fixed(seed) for
+    // repeatable output.
+    roz::Generator& generator() { return generator_; }
+
+    const roz::VocabularyStore& Store() const { return store_; }
+
+    // CheckBox1's state at the last switch to the reverse tab.
+    TCheckBoxState SavedCaseState() const { return savedCaseState_; }
+
+    // Whether every caption, in both directions, fits whole inside its control
+    // in the present font.
+    bool CaptionsFit() const;
+
+private:
+    void CreateControls();
+    void SetFocusOrder();
+    void FitFont();
+    void ConnectHandlers();
+    void SetRandomCaseRowEnabled(bool enabled);
+
+    roz::VocabularyStore store_;
+    roz::Generator generator_;
+    TCheckBoxState savedCaseState_ = TCheckBoxState::Unchecked;
+};
+
+}  // namespace roz::app
