@@ -4,10 +4,18 @@
 
 namespace roz::app {
 
-TCheckBox::TCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
-    // Qt draws the grayed mark only for a tri-state box; which state a click
-    // leads to is decided by NextState alone.
-    setTristate(true);
+TCheckBox::TCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {}
+
+void TCheckBox::SetAllowGrayed(bool allow) {
+    allowGrayed_ = allow;
+    UpdateTristate();
+}
+
+void TCheckBox::UpdateTristate() {
+    // Qt draws (and reports) the grayed state only for a tri-state box, so the
+    // box stays tri-state while grayed even when a click may no longer lead
+    // there; which state a click leads to is decided by NextState alone.
+    if (checkState() != Qt::PartiallyChecked) setTristate(allowGrayed_);
 }
 
 TCheckBoxState TCheckBox::State() const {
@@ -35,6 +43,7 @@ void TCheckBox::SetState(TCheckBoxState state) {
             setCheckState(Qt::PartiallyChecked);
             break;
     }
+    UpdateTristate();
     if (onClick_) onClick_();
 }
 

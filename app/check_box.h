@@ -30,7 +30,7 @@ public:
     //   with it:    unchecked -> grayed -> checked -> unchecked
     //   without it: unchecked -> checked -> unchecked (grayed -> checked)
     bool AllowGrayed() const { return allowGrayed_; }
-    void SetAllowGrayed(bool allow) { allowGrayed_ = allow; }
+    void SetAllowGrayed(bool allow);
 
     // The click handler (none by default).
     void SetOnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
@@ -46,6 +46,8 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    void UpdateTristate();
+
     bool allowGrayed_ = false;
     std::function<void()> onClick_;
 };

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <stdexcept>
 
 #include "engine/transform.h"
 #include "window_test_support.h"
@@ -70,6 +71,8 @@ private slots:
     void resultCapacity();
     void clearMoveAndCopy();
     void copyWithoutSelectionKeepsClipboard();
+    void checkBoxSetterRunsHandlerBeforeReturning();
+    void checkBoxClickErrorIsShown();
     void errorBoxText_data();
     void errorBoxText();
     void errorBoxIsCriticalWithOneOkButton();
@@ -395,6 +398,44 @@ void WindowBehaviourTest::copyWithoutSelectionKeepsClipboard() {
     Click(w->Button2);
     Click(w->Button3);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("what was there"));
+}
+
+void WindowBehaviourTest::checkBoxSetterRunsHandlerBeforeReturning() {
+    QWidget host;
+    auto* box = new TCheckBox(QStringLiteral("box"), &host);
+    QStringList calls;
+    box->SetOnClick([&] { calls << QStringLiteral("handler"); });
+    box->SetState(TCheckBoxState::Checked);
+    calls << QStringLiteral("returned");
+    QCOMPARE(calls, (QStringList{"handler", "returned"}));
+
+    // The state it already has: nothing at all.
+    box->SetState(TCheckBoxState::Checked);
+    QCOMPARE(calls.size(), 2);
+
+    // Grayed can be set from code without being allowed, and reads back.
+    QVERIFY(!box->AllowGrayed());
+    box->SetState(TCheckBoxState::Grayed);
+    QCOMPARE(box->State(), TCheckBoxState::Grayed);
+    QCOMPARE(calls.size(), 3);
+
+    // An error in the handler reaches the code that set the state.
+    box->SetOnClick([] { throw std::runtime_error("handler failed"); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, box->SetState(TCheckBoxState::Unchecked));
+    QCOMPARE(box->State(), TCheckBoxState::Unchecked);  // shown before the handler ran
+}
+
+void WindowBehaviourTest::checkBoxClickErrorIsShown() {
+    QWidget host;
+    auto* box = new TCheckBox(QStringLiteral("box"), &host);
+    box->setGeometry(0, 0, 150, 17);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    box->SetOnClick([] { throw std::runtime_error("Handler failed"); });
+    ErrorBoxes errors;
+    Click(box);
+    QCOMPARE(errors.Texts(), QStringList{QStringLiteral("Handler failed.")});
+    QCOMPARE(box->State(), TCheckBoxState::Checked);
 }
 
 void WindowBehaviourTest::errorBoxText_data() {
