@@ -33,3 +33,33 @@ for opt in $help_short; do
     grep -qE -- "(^|[[:space:],])$opt\b" <<<"$man_text" || fail "--help names $opt, the manual page does not"
 done
 echo "manual page names the same options as --help:" $help_long $help_short
+
+# Examples: in the formatted EXAMPLES section, a "$ " line is a command and the
+# lines under it, at its indent, the output it shows. Each command with output
+# is run with this kudrnej first on PATH and must print exactly that.
+bindir=$(cd "$(dirname "$program")" && pwd)
+examples=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbou "$page" | sed -n '/^EXAMPLES/,/^[A-Z]/p')
+run_example() {
+    [ -n "$command" ] && [ -n "$shown" ] || return 0
+    got=$(cd "$work" && PATH="$bindir:$PATH" && eval "$command") \
+        || fail "example failed: $command"
+    [ "$got" = "${shown%$'\n'}" ] || fail "example '$command' prints '$got', the page shows '${shown%$'\n'}'"
+    echo "example OK: $command"
+    checked=$((checked + 1))
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+command='' shown='' indent='' checked=0
+while IFS= read -r line; do
+    if [[ $line =~ ^([[:space:]]+)\$\ (.*)$ ]]; then
+        run_example
+        indent=${BASH_REMATCH[1]} command=${BASH_REMATCH[2]} shown=''
+    elif [ -n "$command" ] && [ -n "$line" ] && [[ $line == "$indent"* ]]; then
+        shown+="${line#"$indent"}"$'\n'
+    else
+        run_example
+        command='' shown=''
+    fi
+done <<<"$examples"
+run_example
+[ "$checked" -gt 0 ] || fail "no example with output found in the manual page"
