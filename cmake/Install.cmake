@@ -74,20 +74,23 @@ if(TARGET rozedazoz AND EXISTS "${ROZ_ICON_SVG}")
           RENAME "${ROZ_DESKTOP_NAME}.svg")
 endif()
 
-# Manual page, compressed as Debian keeps them (gzip -n: no name or time
-# stamp, so the same source gives the same bytes).
-configure_file("${_roz_pkg_src}/kudrnej.1.in" "${_roz_pkg_bin}/man/kudrnej.1" @ONLY)
-if(TARGET kudrnej)
-  find_program(ROZ_GZIP gzip REQUIRED)
-  add_custom_command(
-    OUTPUT "${_roz_pkg_bin}/man/kudrnej.1.gz"
-    COMMAND "${ROZ_GZIP}" -9 -n -f -k "${_roz_pkg_bin}/man/kudrnej.1"
-    DEPENDS "${_roz_pkg_bin}/man/kudrnej.1"
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-  add_custom_target(roz_man ALL DEPENDS "${_roz_pkg_bin}/man/kudrnej.1.gz")
-  install(FILES "${_roz_pkg_bin}/man/kudrnej.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
+# Manual pages, one for each program built, compressed as Debian keeps them
+# (gzip -n: no name or time stamp, so the same source gives the same bytes).
+find_program(ROZ_GZIP gzip REQUIRED)
+foreach(_roz_program IN ITEMS kudrnej rozedazoz)
+  set(_roz_page "${_roz_pkg_bin}/man/${_roz_program}.1")
+  configure_file("${_roz_pkg_src}/${_roz_program}.1.in" "${_roz_page}" @ONLY)
+  if(TARGET ${_roz_program})
+    add_custom_command(
+      OUTPUT "${_roz_page}.gz"
+      COMMAND "${ROZ_GZIP}" -9 -n -f -k "${_roz_page}"
+      DEPENDS "${_roz_page}"
+      COMMENT "Compressing the manual page of ${_roz_program}"
+      VERBATIM)
+    add_custom_target(roz_man_${_roz_program} ALL DEPENDS "${_roz_page}.gz")
+    install(FILES "${_roz_page}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
 
 # Debian package: `cpack -G DEB` in the build folder. Its dependencies are
 # worked out by dpkg-shlibdeps (package dpkg-dev) from the libraries the

@@ -16,7 +16,8 @@ if [ "$cli" = 1 ]; then
     expected+=(bin/kudrnej share/man/man1/kudrnej.1.gz)
 fi
 if [ "$window" = 1 ]; then
-    expected+=(bin/rozedazoz "share/applications/$name.desktop" "share/metainfo/$app_id.metainfo.xml")
+    expected+=(bin/rozedazoz share/man/man1/rozedazoz.1.gz
+        "share/applications/$name.desktop" "share/metainfo/$app_id.metainfo.xml")
 fi
 if [ "$icon" = 1 ]; then
     expected+=("share/icons/hicolor/scalable/apps/$name.svg")
@@ -42,10 +43,14 @@ done
 if [ "$cli" = 1 ]; then
     out=$("$prefix/bin/kudrnej" --version) || fail "installed kudrnej --version failed"
     grep -qF "$version" <<<"$out" || fail "kudrnej --version says '$out', not $version"
-    gzip -t "$prefix/share/man/man1/kudrnej.1.gz" || fail "manual page is not valid gzip"
-    zcat "$prefix/share/man/man1/kudrnej.1.gz" | grep -q '^\.TH KUDRNEJ 1 .*kudrnej '"$version" \
-        || fail "manual page does not name version $version"
 fi
+for page in "$prefix"/share/man/man1/*.1.gz; do
+    [ -e "$page" ] || continue
+    program=$(basename "$page" .1.gz)
+    gzip -t "$page" || fail "$page is not valid gzip"
+    zcat "$page" | grep -qi "^\.TH $program 1 .*$program $version\"" \
+        || fail "$page does not name $program $version"
+done
 
 # PNG: signature, then width and height (big-endian) in the IHDR chunk.
 png_size() {
