@@ -25,28 +25,14 @@
 
 #include "engine/text.h"
 #include "fuzz/hostile_text.h"
+#include "fuzz/text_model.h"
 
 namespace {
 
-std::string Utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
+using roz::fuzz::Characters;
+using roz::fuzz::Escaped;
+using roz::fuzz::Utf8;
+using roz::fuzz::Windows1250;
 
 // The capital of every character that has one, and the small letter of every
 // capital, as UTF-8 strings.
@@ -55,32 +41,13 @@ struct CasePairs {
     std::map<std::string, std::string> lower;
 };
 
-char32_t DecodeWindows1250(unsigned char byte) {
-    iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1250");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        std::fprintf(stderr, "iconv has no WINDOWS-1250\n");
-        std::abort();
-    }
-    char in[1] = {static_cast<char>(byte)};
-    unsigned char out[4] = {};
-    char* inp = in;
-    char* outp = reinterpret_cast<char*>(out);
-    std::size_t inLeft = 1;
-    std::size_t outLeft = 4;
-    const std::size_t done = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-    iconv_close(cd);
-    if (done == static_cast<std::size_t>(-1)) return 0;  // one of the undefined bytes
-    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-}
-
 CasePairs MakeCasePairs() {
     if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
         std::fprintf(stderr, "no C.UTF-8 locale\n");
         std::abort();
     }
     std::vector<char32_t> letters;
-    for (int b = 1; b < 256; ++b) {
-        const char32_t c = DecodeWindows1250(static_cast<unsigned char>(b));
+    for (const char32_t c : Windows1250()) {
         if (c != 0) letters.push_back(c);
     }
     CasePairs pairs;
@@ -105,36 +72,6 @@ const CasePairs& Pairs() {
     return pairs;
 }
 
-// Splits a text into characters: a well-formed UTF-8 sequence (shortest form,
-// no surrogate, at most U+10FFFF) is one character, any other byte is one.
-std::vector<std::string_view> Characters(std::string_view text) {
-    std::vector<std::string_view> chars;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t size = 1;
-        char32_t c = 0;
-        char32_t least = 0;
-        if (b >= 0xC0 && b < 0xE0) {
-            size = 2, c = b & 0x1F, least = 0x80;
-        } else if (b >= 0xE0 && b < 0xF0) {
-            size = 3, c = b & 0x0F, least = 0x800;
-        } else if (b >= 0xF0 && b < 0xF8) {
-            size = 4, c = b & 0x07, least = 0x10000;
-        }
-        bool whole = size > 1 && i + size <= text.size();
-        for (std::size_t k = 1; whole && k < size; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            whole = (next & 0xC0) == 0x80;
-            c = c << 6 | (next & 0x3F);
-        }
-        if (!whole || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) size = 1;
-        chars.push_back(text.substr(i, size));
-        i += size;
-    }
-    return chars;
-}
-
 std::string Mapped(std::string_view ch, const std::map<std::string, std::string>& map) {
     const auto found = map.find(std::string(ch));
     return found == map.end() ? std::string(ch) : found->second;
@@ -142,7 +79,8 @@ std::string Mapped(std::string_view ch, const std::map<std::string, std::string>
 
 std::string ModelCase(std::string_view text, bool upper) {
     std::string out;
-    for (const auto ch : Characters(text)) out += Mapped(ch, upper ? Pairs().upper : Pairs().lower);
+    for (const auto& ch : Characters(text))
+        out += Mapped(ch.bytes, upper ? Pairs().upper : Pairs().lower);
     return out;
 }
 
@@ -160,30 +98,15 @@ std::string ModelReplace(std::string_view text, std::string_view pattern,
     while (i < chars.size()) {
         bool match = !wanted.empty() && !spent && i + wanted.size() <= chars.size();
         for (std::size_t k = 0; match && k < wanted.size(); ++k) {
-            match = SameIgnoringCase(chars[i + k], wanted[k]);
+            match = SameIgnoringCase(chars[i + k].bytes, wanted[k].bytes);
         }
         if (match) {
             out += replacement;
             i += wanted.size();
             spent = mode == roz::ReplaceMode::FirstOnly;
         } else {
-            out += chars[i];
+            out += chars[i].bytes;
             ++i;
-        }
-    }
-    return out;
-}
-
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out += c;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            out += hex;
         }
     }
     return out;
@@ -225,12 +148,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Segmentation.
     const auto chars = Characters(text);
     std::size_t at = 0;
-    for (const auto ch : chars) {
-        if (roz::CharSize(text, at) != ch.size()) {
+    for (const auto& ch : chars) {
+        if (roz::CharSize(text, at) != ch.bytes.size()) {
             Expect(false, "CharSize", text.substr(at), std::to_string(roz::CharSize(text, at)),
-                   std::to_string(ch.size()));
+                   std::to_string(ch.bytes.size()));
         }
-        at += ch.size();
+        at += ch.bytes.size();
     }
     if (roz::TextLength(text) != chars.size()) {
         Expect(false, "TextLength", text, std::to_string(roz::TextLength(text)),
@@ -250,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::int32_t p : {INT32_MIN, -1, 0, 1, count, count + 1, INT32_MAX,
                                  static_cast<std::int32_t>(sliceAt % (chars.size() + 2))}) {
         const std::string want =
-            p >= 1 && p <= count ? std::string(chars[static_cast<std::size_t>(p - 1)]) : "";
+            p >= 1 && p <= count ? std::string(chars[static_cast<std::size_t>(p - 1)].bytes) : "";
         Expect(roz::CharAt(text, p), want, "CharAt", text);
     }
 
@@ -261,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t from = sliceAt % chars.size();
         for (std::size_t k = from; k < chars.size() && k < from + sliceSize; ++k) {
             const bool flip = ((sliceAt >> (k % 16)) & 1) != 0;
-            pattern += flip ? ModelCase(chars[k], (flags & 8) != 0) : std::string(chars[k]);
+            pattern +=
+                flip ? ModelCase(chars[k].bytes, (flags & 8) != 0) : std::string(chars[k].bytes);
         }
     }
     const std::string replaced = roz::ReplaceText(text, pattern, replacement, mode);

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the text and decode fuzz targets.
+
+The targets read their input with FuzzedDataProvider: strings from the front,
+numbers from the back. The helpers below lay the fields out that way, so the
+seeds are readable here and can be remade after a change of the layout:
+    python3 fuzz/make_seeds.py
+Bytes 0x01..0x1F other than TAB, LF and CR stand for the tokens of
+hostile_text.h (0x01 á, 0x02 Á, 0x12 ×, 0x13 ÷, 0x1D a surrogate, ...);
+0x7F and two bytes stand for a string of the built-in vocabulary.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Seed:
+    def __init__(self):
+        self.front = b""
+        self.back = []  # bytes in the order the target consumes them
+
+    def string(self, s):  # ConsumeRandomLengthString
+        self.front += s.replace(b"\\", b"\\\\") + b"\\x"
+        return self
+
+    def byte(self, b):  # one byte from the back (ConsumeIntegral<uint8_t>, small ranges)
+        self.back.append(b & 0xFF)
+        return self
+
+    def u32(self, v):  # ConsumeIntegral<uint32_t>: the last byte is the most significant
+        for k in range(4):
+            self.back.append((v >> (8 * (3 - k))) & 0xFF)
+        return self
+
+    def data(self, text):
+        return self.front + text + bytes(reversed(self.back))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def text_seed(name, flags, pattern, replacement, text, slice_at=0, slice_size=0):
+    seed = Seed().byte(flags).string(pattern).string(replacement)
+    seed.byte(slice_at >> 8).byte(slice_at).byte(slice_size)
+    write("text", name, seed.data(text))
+
+
+# fuzz_text flags: 1 hostile tokens, 2 pattern sliced from the text, 4 first only,
+# 8 the slice's flipped characters go to capitals.
+u = str.encode
+text_seed("czech-every", 0, u("kv"), u("q"), u("Kvak KVAK kvák, kvě\r\nkv"))
+text_seed("czech-first-only", 4, u("š"), u("sh"), u("Škola šňůra ŠŠ"))
+text_seed("accents-differ", 0, u("a"), u("aaa"), u("a á A Á ä Ä"))
+text_seed("times-and-divide", 0, u("×"), u("x"), u("× ÷ × ÷ ß µ ø Ø ÿ Ÿ"))
+text_seed("invalid-bytes", 0, b"\xC3", b"?",
+          b"\xC3\xC3\xA1\x80\xE2\x82 \xED\xA0\x80 \xC0\xAF\xF4\x90\x80\x80\xC3")
+text_seed("emoji-and-nul", 4, u("😀"), b"\0", u("a😀b\0😀\r\n"))
+text_seed("delete", 0, u("ye"), b"", u("Shkola ye hustaaa YE"))
+text_seed("hostile-sliced", 3, b"", b"\x12", bytes(range(1, 32)) + b"abc", 0x1234, 4)
+text_seed("hostile-sliced-capitals", 11, b"", b"\x13",
+          b"\x01\x02\x05\x06\x12\x13\x18\x19\x1a\x1b\x1c\x1d" * 3, 0x0305, 3)
+
+
+def decode_seed(name, flags, data, split1=0, split2=0):
+    s = Seed().byte(flags).byte(split1 >> 8).byte(split1).byte(split2 >> 8).byte(split2)
+    write("decode", name, s.data(data))
+
+
+# fuzz_decode flag 1: the UTF-8 side goes through the hostile tokens. The two
+# split points cut the bytes into three inputs.
+decode_seed("czech-utf8", 0, u("Škola je hustá, žluťoučký kůň úpěl ďábelské ódy.\r\n"), 3, 7)
+decode_seed("czech-windows-1250", 0, "Škola je hustá, žluťoučký kůň.\r\n".encode("cp1250"), 5, 2)
+decode_seed("undefined-bytes", 0, b"ab\x81cd\x83\x88\x90\x98", 1, 3)
+decode_seed("overlong-and-surrogate", 0,
+            b"ok\xC0\xAF\xE0\x80\xAF\xED\xA0\x80\xF0\x80\x80\xAF", 4, 4)
+decode_seed("above-u10ffff", 0, b"\xF4\x90\x80\x80\xF5\x80\x80\x80\xFF", 0, 1)
+decode_seed("truncated-at-end", 0, b"hust\xC3", 2, 2)
+decode_seed("truncated-three-bytes", 0, b"\xE2\x82", 1, 0)
+decode_seed("nul-bytes", 0, b"a\0b\0\0", 1, 1)
+decode_seed("emoji-not-in-code-page", 0, u("a€b😀 × ÷ ß"), 2, 9)
+decode_seed("hostile-tokens", 1, bytes(range(1, 32)) + b"xyz", 8, 8)
+decode_seed("character-across-inputs", 0, u("HUSTá"), 5, 0)
+decode_seed("empty", 0, b"")
