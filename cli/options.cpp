@@ -23,14 +23,14 @@ enum class Id {
     Version
 };
 
-struct OptionSpec {
+struct OptionDef {
     std::string_view name;  // long name without "--"
     char short_name;        // '\0' when there is none
     bool takes_value;
     Id id;
 };
 
-constexpr std::array<OptionSpec, 11> kOptions = {{
+constexpr std::array<OptionDef, 11> kOptions = {{
     {"reverse", 'r', false, Id::Reverse},
     {"case", '\0', true, Id::Case},
     {"range", '\0', true, Id::Range},
@@ -44,15 +44,15 @@ constexpr std::array<OptionSpec, 11> kOptions = {{
     {"version", 'V', false, Id::Version},
 }};
 
-const OptionSpec* FindLong(std::string_view name) {
+const OptionDef* FindLong(std::string_view name) {
     const auto it = std::find_if(kOptions.begin(), kOptions.end(),
-                                 [&](const OptionSpec& o) { return o.name == name; });
+                                 [&](const OptionDef& o) { return o.name == name; });
     return it == kOptions.end() ? nullptr : &*it;
 }
 
-const OptionSpec* FindShort(char c) {
+const OptionDef* FindShort(char c) {
     const auto it = std::find_if(kOptions.begin(), kOptions.end(),
-                                 [&](const OptionSpec& o) { return o.short_name == c; });
+                                 [&](const OptionDef& o) { return o.short_name == c; });
     return it == kOptions.end() ? nullptr : &*it;
 }
 
@@ -86,9 +86,9 @@ struct Collected {
 };
 
 // Applies one option; returns an error message or an empty string.
-std::string Apply(Collected& c, const OptionSpec& spec, std::string_view value) {
+std::string Apply(Collected& c, const OptionDef& def, std::string_view value) {
     TransformSettings& s = c.options.settings;
-    switch (spec.id) {
+    switch (def.id) {
         case Id::Reverse:
             c.options.direction = Direction::Reverse;
             break;
@@ -99,10 +99,10 @@ std::string Apply(Collected& c, const OptionSpec& spec, std::string_view value) 
         case Id::Modulus: {
             const auto number = ParseInt32(value);
             if (!number) {
-                return "invalid --" + std::string(spec.name) + " " + Quoted(value) +
+                return "invalid --" + std::string(def.name) + " " + Quoted(value) +
                        ": not a 32-bit integer";
             }
-            (spec.id == Id::Range ? s.RandomRange : s.CaseModulus) = *number;
+            (def.id == Id::Range ? s.RandomRange : s.CaseModulus) = *number;
             break;
         }
         case Id::NoReplace:
@@ -203,10 +203,10 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
         if (arg.starts_with("--")) {
             const std::size_t eq = arg.find('=');
             const std::string_view name = arg.substr(2, eq == std::string_view::npos ? eq : eq - 2);
-            const OptionSpec* spec = FindLong(name);
-            if (spec == nullptr) return Usage("unknown option " + Quoted(arg.substr(0, eq)));
+            const OptionDef* def = FindLong(name);
+            if (def == nullptr) return Usage("unknown option " + Quoted(arg.substr(0, eq)));
             std::string_view value;
-            if (spec->takes_value) {
+            if (def->takes_value) {
                 if (eq != std::string_view::npos) {
                     value = arg.substr(eq + 1);
                 } else if (i + 1 < args.size()) {
@@ -217,19 +217,18 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
             } else if (eq != std::string_view::npos) {
                 return Usage("option '--" + std::string(name) + "' takes no value");
             }
-            if (spec->id == Id::Help) return Acting(Action::Help);
-            if (spec->id == Id::Version) return Acting(Action::Version);
-            if (std::string error = Apply(c, *spec, value); !error.empty()) return Usage(error);
+            if (def->id == Id::Help) return Acting(Action::Help);
+            if (def->id == Id::Version) return Acting(Action::Version);
+            if (std::string error = Apply(c, *def, value); !error.empty()) return Usage(error);
             continue;
         }
         // A bundle of short flags such as -r or -rh.
         for (const char letter : arg.substr(1)) {
-            const OptionSpec* spec = FindShort(letter);
-            if (spec == nullptr)
-                return Usage("unknown option " + Quoted(std::string("-") + letter));
-            if (spec->id == Id::Help) return Acting(Action::Help);
-            if (spec->id == Id::Version) return Acting(Action::Version);
-            Apply(c, *spec, {});
+            const OptionDef* def = FindShort(letter);
+            if (def == nullptr) return Usage("unknown option " + Quoted(std::string("-") + letter));
+            if (def->id == Id::Help) return Acting(Action::Help);
+            if (def->id == Id::Version) return Acting(Action::Version);
+            Apply(c, *def, {});
         }
     }
     if (std::string error = ResolveCase(c); !error.empty()) return Usage(error);
