@@ -1,0 +1,390 @@
+// The fast engine against the straightforward model: byte-identical output for
+// every input, setting and seed, on real Czech text, synthetic text crowded with
+// the letters the rules touch, emoji, invalid bytes and random rule tables.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/text.h"
+#include "engine/transform.h"
+#include "reference/reference.h"
+#include "test_support.h"
+
+namespace roz {
+namespace {
+
+using testing::Builtin;
+
+std::string ReadSample() {
+    std::ifstream in(ROZ_TEST_DATA_DIR "/czech_sample.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const std::string& CzechSample() {
+    static const std::string text = ReadSample();
+    return text;
+}
+
+// Bytes as C escapes, for readable failure messages.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '\n') {
+            out += "\\n";
+        } else if (b == '\r') {
+            out += "\\r";
+        } else if (b < 0x20 || b >= 0x7F) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Where two outputs part, with some context, instead of two whole texts.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+    std::size_t i = 0;
+    while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
+    const std::size_t from = i > 40 ? i - 40 : 0;
+    std::ostringstream out;
+    out << "sizes " << expected.size() << " / " << actual.size() << ", first difference at byte "
+        << i << "\n  expected: " << Escaped(std::string_view(expected).substr(from, 100))
+        << "\n  actual:   " << Escaped(std::string_view(actual).substr(from, 100));
+    return out.str();
+}
+
+// The output of a run, or the message of the error it raised.
+struct Outcome {
+    std::string text;
+    bool failed = false;
+};
+
+template <typename Run>
+Outcome Capture(Run&& run) {
+    try {
+        return {run(), false};
+    } catch (const Error& e) {
+        return {e.what(), true};
+    }
+}
+
+::testing::AssertionResult SameMangle(const std::string& text, const TransformSettings& s,
+                                      std::uint32_t seed, const VocabularyStore& store) {
+    auto g1 = Generator::Fixed(seed);
+    auto g2 = Generator::Fixed(seed);
+    const Outcome expected = Capture([&] { return reference::MangleText(text, s, store, g1); });
+    const Outcome actual = Capture([&] { return MangleText(text, s, store, g2); });
+    if (expected.failed != actual.failed) {
+        return ::testing::AssertionFailure()
+               << "seed " << seed << ": reference " << (expected.failed ? "failed" : "returned")
+               << ", fast engine " << (actual.failed ? "failed" : "returned");
+    }
+    if (expected.text != actual.text) {
+        return ::testing::AssertionFailure()
+               << "seed " << seed << ", input " << Escaped(text.substr(0, 200)) << "\n"
+               << FirstDifference(expected.text, actual.text);
+    }
+    if (!expected.failed && g1.State() != g2.State()) {
+        return ::testing::AssertionFailure() << "seed " << seed << ": the draws differ in number";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SameRestore(const std::string& text, const TransformSettings& s,
+                                       const VocabularyStore& store) {
+    const std::string expected = reference::RestoreText(text, s, store);
+    const std::string actual = RestoreText(text, s, store);
+    if (expected != actual) {
+        return ::testing::AssertionFailure() << "input " << Escaped(text.substr(0, 200)) << "\n"
+                                             << FirstDifference(expected, actual);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every combination of the switches, with a few (N, M) pairs for the random case
+// change, M = 0 among them.
+std::vector<TransformSettings> AllSettings() {
+    std::vector<TransformSettings> all;
+    for (const TCaseMode mode : {TCaseMode::Off, TCaseMode::Alternating, TCaseMode::Random}) {
+        for (int bits = 0; bits < 8; ++bits) {
+            TransformSettings s;
+            s.CaseMode = mode;
+            s.ReplaceCharacters = (bits & 1) != 0;
+            s.AppendSmiley = (bits & 2) != 0;
+            s.AppendBabble = (bits & 4) != 0;
+            all.push_back(s);
+        }
+    }
+    for (const auto& [n, m] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+             {3, 2}, {1, 1}, {0, 2}, {-1, -1}, {4, 0}, {2147483647, -2}}) {
+        TransformSettings s;
+        s.CaseMode = TCaseMode::Random;
+        s.RandomRange = n;
+        s.CaseModulus = m;
+        all.push_back(s);
+    }
+    return all;
+}
+
+std::string Describe(const TransformSettings& s) {
+    std::ostringstream out;
+    out << "case " << static_cast<int>(s.CaseMode) << " N " << s.RandomRange << " M "
+        << s.CaseModulus << " rules " << s.ReplaceCharacters << " smiley " << s.AppendSmiley
+        << " babble " << s.AppendBabble;
+    return out.str();
+}
+
+// Random text from tokens: single letters the rules touch in both cases,
+// digraphs, line breaks, emoji, stray and truncated UTF-8, and whole patterns
+// and replacements of the built-in rows so that word rules fire too.
+class TextMaker {
+public:
+    explicit TextMaker(std::uint32_t seed) : random_(seed) {
+        tokens_ = {"a",    "A",    "á",    "Á",    "aa",   "aaa",      "č",           "Č",  "c",
+                   "cz",   "v",    "V",    "w",    "W",    "x",        "X",           "ch", "Ch",
+                   "CH",   "h",    "!",    "!!!",  " ",    " ",        " ",           "  ", "\n",
+                   "\r\n", ".",    ",",    ". ",   ", ",   "e",        "é",           "ě",  "i",
+                   "í",    "iii",  "y",    "ý",    "j",    "J",        "s",           "š",  "sh",
+                   "Š",    "z",    "ž",    "zh",   "r",    "ř",        "rz",          "u",  "ú",
+                   "ů",    "uuu",  "o",    "ó",    "k",    "kv",       "q",           "t",  "t ",
+                   "d",    "ď",    "n",    "ň",    "xd",   "XD",       "😀",           "漢", "\xff",
+                   "\xc4", "\x8d", "\xc3", "\xa1", "\x81", "\xe2\x82", "\xf0\x9f\x98"};
+        for (const auto* table : {&Builtin().ForwardRules, &Builtin().ReverseRules}) {
+            for (const Tnahrad& rule : *table) {
+                if (rule.Pattern.empty()) continue;
+                words_.push_back(rule.Pattern);
+                words_.push_back(UpperText(rule.Pattern));
+                if (!rule.Replacement.empty()) words_.push_back(rule.Replacement);
+            }
+        }
+    }
+
+    std::string Text(std::size_t tokens) {
+        std::string out;
+        for (std::size_t i = 0; i < tokens; ++i) {
+            if (Below(4) == 0) {
+                out += words_[Below(words_.size())];
+            } else {
+                out += tokens_[Below(tokens_.size())];
+            }
+        }
+        return out;
+    }
+
+    std::size_t Below(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
+
+private:
+    std::mt19937 random_;
+    std::vector<std::string> tokens_;
+    std::vector<std::string> words_;
+};
+
+TEST(Differential, ReplaceTextOnHostileInput) {
+    TextMaker maker(7);
+    const char* patterns[] = {"a",     "á",    "Á",  "aa", "ch",   "\xc4", "\x8d", "\xc4\x8d",
+                              "a\xc3", "\xa1", "!!", " ",  "\r\n", "kv",   "😀",    "\xff"};
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = maker.Text(maker.Below(60));
+        const std::string pattern = patterns[maker.Below(std::size(patterns))];
+        const std::string replacement = maker.Text(maker.Below(3));
+        for (const ReplaceMode mode : {ReplaceMode::Every, ReplaceMode::FirstOnly}) {
+            ASSERT_EQ(ReplaceText(text, pattern, replacement, mode),
+                      reference::ReplaceText(text, pattern, replacement, mode))
+                << Escaped(text) << " / " << Escaped(pattern) << " -> " << Escaped(replacement);
+        }
+    }
+}
+
+TEST(Differential, CzechTextEverySettingManySeeds) {
+    const std::string& text = CzechSample();
+    ASSERT_GT(text.size(), 1000u);
+    for (const TransformSettings& s : AllSettings()) {
+        SCOPED_TRACE(Describe(s));
+        const std::uint32_t seeds = s.ReplaceCharacters ? 12 : 3;
+        for (std::uint32_t seed = 0; seed < seeds; ++seed) {
+            ASSERT_TRUE(SameMangle(text, s, seed * 2654435761u, Builtin()));
+        }
+        ASSERT_TRUE(SameRestore(text, s, Builtin()));
+    }
+}
+
+TEST(Differential, ChatTextBackToCzech) {
+    // The reverse rules meet what the forward run writes, in every case mode.
+    const std::string& text = CzechSample();
+    for (const TransformSettings& forward : AllSettings()) {
+        if (forward.CaseModulus == 0) continue;
+        auto g = Generator::Fixed(99);
+        const std::string chat = MangleText(text, forward, Builtin(), g);
+        for (const TCaseMode mode : {TCaseMode::Off, TCaseMode::Random}) {
+            TransformSettings s;
+            s.CaseMode = mode;
+            SCOPED_TRACE(Describe(forward) + " then case " +
+                         std::to_string(static_cast<int>(mode)));
+            ASSERT_TRUE(SameRestore(chat, s, Builtin()));
+        }
+    }
+}
+
+TEST(Differential, EachLineOnItsOwn) {
+    // Short texts put the chance rows' first occurrences and the appended parts
+    // at every kind of place.
+    std::istringstream lines(CzechSample());
+    TransformSettings s;
+    std::uint32_t seed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        for (int k = 0; k < 8; ++k, ++seed) {
+            s.CaseMode = static_cast<TCaseMode>(seed % 3);
+            ASSERT_TRUE(SameMangle(line, s, seed, Builtin()));
+        }
+        ASSERT_TRUE(SameRestore(line, s, Builtin()));
+    }
+}
+
+TEST(Differential, SyntheticTextEverySetting) {
+    TextMaker maker(2024);
+    const auto settings = AllSettings();
+    for (int round = 0; round < 150; ++round) {
+        const std::string text = maker.Text(maker.Below(120));
+        const TransformSettings& s = settings[static_cast<std::size_t>(round) % settings.size()];
+        SCOPED_TRACE(Describe(s));
+        for (std::uint32_t seed = 0; seed < 6; ++seed) {
+            ASSERT_TRUE(
+                SameMangle(text, s, static_cast<std::uint32_t>(round) * 977u + seed, Builtin()));
+        }
+        ASSERT_TRUE(SameRestore(text, s, Builtin()));
+    }
+}
+
+TEST(Differential, EdgeTexts) {
+    const std::string texts[] = {
+        "",
+        "\n",
+        "\r\n\r\n",
+        "a",
+        "\xc4",
+        "\x8d",
+        "ch\n",
+        "\nch",
+        "x\r\nx",
+        "   ",
+        "!!!!!!!!!",
+        "aaaaaaaaaaa",
+        "😀😀😀",
+        "\xc4\n\x8d",
+        "v\xc4\x8d",
+        "kv\xc3",
+        "\xf0\x9f\x98\x80\xf0",
+        ". , . , ",
+        "xxxxxxx",
+        "chchchch",
+    };
+    for (const std::string& text : texts) {
+        for (const TransformSettings& s : AllSettings()) {
+            SCOPED_TRACE(Describe(s));
+            for (std::uint32_t seed = 0; seed < 4; ++seed) {
+                ASSERT_TRUE(SameMangle(text, s, seed, Builtin()));
+            }
+            ASSERT_TRUE(SameRestore(text, s, Builtin()));
+        }
+    }
+}
+
+// Random rule tables over a small hostile alphabet: ASCII letters in both cases,
+// á/Á, the bytes of á and Á on their own, a lead byte that completes with
+// neighbouring continuation bytes, spaces. Replacements may be empty, may hold
+// the patterns of later rules, and chance rows mix with the rest.
+class TableMaker {
+public:
+    explicit TableMaker(std::uint32_t seed) : random_(seed) {}
+
+    std::string Piece(std::size_t maxTokens, bool allowEmpty) {
+        static const char* alphabet[] = {"a",    "A",    "b",    "B",    "á", "Á",  "\xc3",
+                                         "\xa1", "\x81", "\xc4", "\x8d", " ", "ab", "č"};
+        std::size_t n = Below(maxTokens + 1);
+        if (n == 0 && !allowEmpty) n = 1;
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += alphabet[Below(std::size(alphabet))];
+        return out;
+    }
+
+    VocabularyStore Store(bool lineBreaks) {
+        VocabularyStore store;
+        store.Smileys = {" :)", "\x8d", ""};
+        store.Babble = {" Ab", "\xa1\xa1"};
+        const std::size_t rows = 1 + Below(12);
+        store.ForwardRules = RuleTable(rows + Below(3));
+        store.ReverseRules = RuleTable(rows + Below(3));
+        std::vector<std::string> patterns;
+        for (std::size_t i = 0; i < rows; ++i) patterns.push_back(Piece(3, false));
+        if (lineBreaks) patterns[Below(rows)] += "\n";
+        for (std::size_t i = 0; i < rows; ++i) {
+            std::string replacement = Piece(3, true);
+            if (Below(3) == 0 && i + 1 < rows) {
+                // Write what a later rule looks for, maybe with a neighbour.
+                replacement += patterns[i + 1 + Below(rows - i - 1)];
+                if (Below(2) == 0) replacement = Piece(1, true) + replacement;
+            }
+            if (lineBreaks && Below(4) == 0) replacement += "\n";
+            const std::uint8_t chances[] = {0, 1, 1, 1, 2, 3};
+            const std::uint8_t chance = chances[Below(std::size(chances))];
+            store.AddForwardRule(patterns[i], replacement, chance);
+            store.AddReverseRule(patterns[i], replacement, chance);
+        }
+        if (Below(3) == 0) {
+            // A final append with an empty pattern keeps its slot free but sets its Chance.
+            store.AddForwardRule("", "zz", 2);
+        }
+        return store;
+    }
+
+    std::string Text() {
+        std::string out;
+        const std::size_t n = Below(40);
+        for (std::size_t i = 0; i < n; ++i) {
+            out += Below(8) == 0 ? std::string(Below(2) ? "\n" : "\r\n") : Piece(2, false);
+        }
+        return out;
+    }
+
+    std::size_t Below(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+TEST(Differential, RandomRuleTables) {
+    TableMaker maker(31337);
+    const auto settings = AllSettings();
+    for (int round = 0; round < 1500; ++round) {
+        const VocabularyStore store = maker.Store(round % 10 == 9);
+        TransformSettings s = settings[static_cast<std::size_t>(round) % settings.size()];
+        if (round % 4 != 0) s.ReplaceCharacters = true;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + Describe(s));
+        for (int t = 0; t < 3; ++t) {
+            const std::string text = maker.Text();
+            for (std::uint32_t seed = 0; seed < 3; ++seed) {
+                ASSERT_TRUE(
+                    SameMangle(text, s, static_cast<std::uint32_t>(round * 7 + t) + seed, store));
+            }
+            ASSERT_TRUE(SameRestore(text, s, store));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace roz
