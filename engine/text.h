@@ -31,8 +31,10 @@ std::size_t TextLength(std::string_view text) noexcept;
 std::string UpperText(std::string_view text);
 std::string LowerText(std::string_view text);
 
-// Writes UpperText(text) into `out`, which must be exactly text.size() bytes.
+// Write UpperText(text) / LowerText(text) into `out`, which must hold
+// text.size() bytes.
 void UpperInto(std::string_view text, char* out) noexcept;
+void LowerInto(std::string_view text, char* out) noexcept;
 
 enum class ReplaceMode { Every, FirstOnly };
 

@@ -79,6 +79,17 @@ Outcome Capture(Run&& run) {
     }
 }
 
+// The rows of a small table, for failure messages.
+std::string Rows(const RuleTable& table) {
+    if (table.Capacity() > 40) return {};
+    std::string out = "\n  rules:";
+    for (const Tnahrad& rule : table) {
+        out += " [" + Escaped(rule.Pattern) + " -> " + Escaped(rule.Replacement) + " / " +
+               std::to_string(rule.Chance) + "]";
+    }
+    return out;
+}
+
 ::testing::AssertionResult SameMangle(const std::string& text, const TransformSettings& s,
                                       std::uint32_t seed, const VocabularyStore& store) {
     auto g1 = Generator::Fixed(seed);
@@ -107,7 +118,7 @@ Outcome Capture(Run&& run) {
     const std::string actual = RestoreText(text, s, store);
     if (expected != actual) {
         return ::testing::AssertionFailure() << "input " << Escaped(text.substr(0, 200)) << "\n"
-                                             << FirstDifference(expected, actual);
+                                             << FirstDifference(expected, actual) << Rows(store.ReverseRules);
     }
     return ::testing::AssertionSuccess();
 }
