@@ -23,6 +23,62 @@ bool IsWholeUtf8(std::string_view s) noexcept {
     return true;
 }
 
+// How common a byte of folded text is, roughly, in Czech prose: the search
+// anchors each pattern at its least common byte.
+constexpr int Commonness(unsigned char b) {
+    constexpr const char* kLetters = "EAOINTSRVLKUDPMCZYHJB";  // most common first
+    if (b == ' ') return 100;
+    if (b >= 0xC3 && b <= 0xC5) return 90;  // lead byte of most Czech accented letters
+    if (b >= 0x80) return 20;
+    for (int i = 0; kLetters[i] != 0; ++i) {
+        if (kLetters[i] == b) return 89 - 2 * i;
+    }
+    if (b >= 'A' && b <= 'Z') return 10;
+    if (b >= '0' && b <= '9') return 25;
+    if (b == ',' || b == '.' || b == '\n') return 40;
+    return 15;
+}
+
+std::uint64_t Load8(const char* p) noexcept {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// memmove for the short stretches between replacements: every byte is loaded
+// before any is stored, so the two ranges may overlap either way.
+inline void Move(char* dst, const char* src, std::size_t n) noexcept {
+    if (n > 32) {
+        std::memmove(dst, src, n);
+    } else if (n >= 16) {
+        std::uint64_t a[2];
+        std::uint64_t b[2];
+        std::memcpy(a, src, 16);
+        std::memcpy(b, src + n - 16, 16);
+        std::memcpy(dst, a, 16);
+        std::memcpy(dst + n - 16, b, 16);
+    } else if (n >= 8) {
+        const std::uint64_t a = Load8(src);
+        const std::uint64_t b = Load8(src + n - 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a;
+        std::uint32_t b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + n - 4, &b, 4);
+    } else if (n > 0) {
+        const char a = src[0];
+        const char b = src[n / 2];
+        const char c = src[n - 1];
+        dst[0] = a;
+        dst[n / 2] = b;
+        dst[n - 1] = c;
+    }
+}
+
 }  // namespace
 
 bool IsCharStart(const char* s, std::size_t n, std::size_t p) noexcept {
@@ -53,6 +109,15 @@ RuleSet::RuleSet(const RuleTable& table, ChanceRows chance)
         rule.ReplacementFold = UpperText(slot.Replacement);
         rule.ContextFree = !slot.Replacement.empty() && IsWholeUtf8(slot.Replacement);
         rule.ByChance = byChance;
+        for (std::size_t i = 1; i < rule.Fold.size(); ++i) {
+            const auto b = static_cast<unsigned char>(rule.Fold[i]);
+            if (Commonness(b) < Commonness(static_cast<unsigned char>(rule.Fold[rule.Anchor]))) {
+                rule.Anchor = i;
+            }
+        }
+        const std::size_t head = std::min<std::size_t>(8, rule.Fold.size());
+        std::memcpy(&rule.Head, rule.Fold.data(), head);
+        rule.HeadMask = head == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * head)) - 1;
         if (slot.Pattern.find('\n') != std::string::npos) spansLines_ = true;
         longest_ = std::max(longest_, rule.Fold.size());
         rules_.push_back(std::move(rule));
@@ -69,72 +134,80 @@ bool RuleSet::Equals(const RuleTable& table, ChanceRows chance) const {
 }
 
 void RuleSet::BuildAutomaton() {
-    // Byte classes: every byte that occurs in a pattern gets a class of its
-    // own; all other bytes share class 0, which leads back to the root.
     bool used[256] = {};
     for (const CompiledRule& rule : rules_) {
         for (const char c : rule.Fold) used[static_cast<unsigned char>(c)] = true;
     }
-    classes_ = 1;
+    std::uint32_t classes = 1;
     for (int b = 0; b < 256; ++b) {
-        classOf_[b] = used[b] ? static_cast<std::uint8_t>(classes_++) : 0;
+        classOf_[b] = used[b] ? static_cast<std::uint8_t>(classes++) : 0;
     }
+    shift_ = 0;
+    while ((1u << shift_) < classes) ++shift_;
+    const std::size_t width = std::size_t{1} << shift_;
 
     // Trie of the folded patterns.
-    std::vector<std::vector<std::int32_t>> go(1, std::vector<std::int32_t>(classes_, -1));
+    std::vector<std::int32_t> go(width, -1);
     std::vector<std::vector<std::uint32_t>> out(1);
+    std::vector<std::size_t> depth(1, 0);
+    constexpr std::size_t kMaxStates = 1u << 15;
     for (std::size_t r = 0; r < rules_.size(); ++r) {
         std::size_t state = 0;
         for (const char c : rules_[r].Fold) {
-            const std::uint8_t cls = classOf_[static_cast<unsigned char>(c)];
-            if (go[state][cls] < 0) {
-                go[state][cls] = static_cast<std::int32_t>(go.size());
-                go.emplace_back(classes_, -1);
+            const std::size_t slot = (state << shift_) | classOf_[static_cast<unsigned char>(c)];
+            if (go[slot] < 0) {
+                if (out.size() == kMaxStates) return;  // too large: no automaton
+                go[slot] = static_cast<std::int32_t>(out.size());
+                go.resize(go.size() + width, -1);
                 out.emplace_back();
+                depth.push_back(depth[state] + 1);
             }
-            state = static_cast<std::size_t>(go[state][cls]);
+            state = static_cast<std::size_t>(go[slot]);
         }
         out[state].push_back(static_cast<std::uint32_t>(r));
     }
-    const std::size_t states = go.size();
-    if (states * classes_ * 2 > std::numeric_limits<std::uint32_t>::max()) return;
+    const std::size_t states = out.size();
+    if (longest_ > 0xFFFF) return;
 
     // Failure links breadth first, completing the transitions into a DFA and
     // merging each state's outputs with those of its failure state.
     std::vector<std::size_t> fail(states, 0);
     std::deque<std::size_t> queue;
-    for (std::uint32_t c = 0; c < classes_; ++c) {
-        if (go[0][c] < 0) {
-            go[0][c] = 0;
+    for (std::size_t c = 0; c < width; ++c) {
+        if (go[c] < 0) {
+            go[c] = 0;
         } else {
-            queue.push_back(static_cast<std::size_t>(go[0][c]));
+            queue.push_back(static_cast<std::size_t>(go[c]));
         }
     }
     while (!queue.empty()) {
         const std::size_t u = queue.front();
         queue.pop_front();
-        for (std::uint32_t c = 0; c < classes_; ++c) {
-            const std::int32_t v = go[u][c];
-            if (v < 0) {
-                go[u][c] = go[fail[u]][c];
+        for (std::size_t c = 0; c < width; ++c) {
+            const std::size_t slot = (u << shift_) | c;
+            const std::size_t viaFail = static_cast<std::size_t>(go[(fail[u] << shift_) | c]);
+            if (go[slot] < 0) {
+                go[slot] = static_cast<std::int32_t>(viaFail);
                 continue;
             }
-            const auto vs = static_cast<std::size_t>(v);
-            fail[vs] = static_cast<std::size_t>(go[fail[u]][c]);
-            out[vs].insert(out[vs].end(), out[fail[vs]].begin(), out[fail[vs]].end());
-            queue.push_back(vs);
+            const auto v = static_cast<std::size_t>(go[slot]);
+            fail[v] = viaFail;
+            out[v].insert(out[v].end(), out[fail[v]].begin(), out[fail[v]].end());
+            queue.push_back(v);
         }
     }
 
-    next_.resize(states * classes_);
+    next_.resize(states << shift_);
+    depth_.resize(states);
     outBegin_.assign(states + 1, 0);
     for (std::size_t s = 0; s < states; ++s) {
+        depth_[s] = static_cast<std::uint16_t>(depth[s]);
         outBegin_[s + 1] = outBegin_[s] + static_cast<std::uint32_t>(out[s].size());
         outRules_.insert(outRules_.end(), out[s].begin(), out[s].end());
-        for (std::uint32_t c = 0; c < classes_; ++c) {
-            const auto target = static_cast<std::uint32_t>(go[s][c]);
-            next_[s * classes_ + c] =
-                ((target * classes_) << 1) | (out[target].empty() ? 0u : 1u);
+        for (std::size_t c = 0; c < width; ++c) {
+            const auto target = static_cast<std::size_t>(go[(s << shift_) | c]);
+            next_[(s << shift_) | c] =
+                static_cast<std::uint16_t>((target << 1) | (out[target].empty() ? 0u : 1u));
         }
     }
     automaton_ = true;
@@ -166,16 +239,20 @@ Rewriter::Rewriter(std::shared_ptr<const RuleSet> rules) : set_(std::move(rules)
     hi_.assign(count, 0);
 }
 
+// Every buffer keeps 64 bytes of slack beyond `size`, so that word loads near
+// the end of the piece stay inside it.
 void Rewriter::Reserve(std::size_t size) {
+    size += 64;
     if (text_.size() < size) {
         const std::size_t grown = std::max(size, text_.size() + text_.size() / 2);
         text_.resize(grown);
         fold_.resize(grown);
+        state_.resize(grown);
     }
 }
 
 void Rewriter::Load(std::string_view piece, bool lower) {
-    Reserve(piece.size() + 64);
+    Reserve(piece.size());
     size_ = piece.size();
     if (lower) {
         LowerInto(piece, text_.data());
@@ -186,27 +263,100 @@ void Rewriter::Load(std::string_view piece, bool lower) {
     UpperInto(piece, fold_.data());
 }
 
-// Marks every active rule from `first` on whose pattern occurs inside
-// fold[begin, end) as pending and widens its bounds.
-void Rewriter::ScanWindow(std::size_t begin, std::size_t end, std::size_t first) {
-    set_->Scan(fold_.data(), begin, end, [&](std::size_t rule, std::size_t start, std::size_t stop) {
-        if (rule < first || active_[rule] == 0) return;
+// Marks every active rule from `first` on that ends in `state` at byte `end`
+// as pending and widens its bounds.
+void Rewriter::Found(std::uint16_t state, std::size_t end, std::size_t first) {
+    const auto& rules = set_->Rules();
+    for (const std::uint32_t* it = set_->OutputsBegin(state); it != set_->OutputsEnd(state); ++it) {
+        const std::size_t rule = *it;
+        if (rule < first || active_[rule] == 0) continue;
+        const std::size_t start = end - rules[rule].Fold.size();
         std::uint64_t& word = pending_[rule >> 6];
         const std::uint64_t bit = std::uint64_t{1} << (rule & 63);
         if ((word & bit) == 0) {
             word |= bit;
             lo_[rule] = start;
-            hi_[rule] = stop;
+            hi_[rule] = end;
         } else {
             lo_[rule] = std::min(lo_[rule], start);
-            hi_[rule] = std::max(hi_[rule], stop);
+            hi_[rule] = std::max(hi_[rule], end);
         }
-    });
+    }
+}
+
+// Scans the whole piece, recording the state after every byte.
+void Rewriter::ScanAll(std::size_t first) {
+    const RuleSet& set = *set_;
+    if (!set.HasAutomaton()) {
+        for (std::size_t rule = first; rule < set.Rules().size(); ++rule) {
+            if (active_[rule] == 0 || set.Rules()[rule].Fold.size() > size_) continue;
+            pending_[rule >> 6] |= std::uint64_t{1} << (rule & 63);
+            lo_[rule] = 0;
+            hi_[rule] = size_;
+        }
+        return;
+    }
+    const char* fold = fold_.data();
+    std::uint16_t* states = state_.data();
+    if (hits_.size() < size_ + 1) hits_.resize(size_ + size_ / 2 + 1);
+    std::uint32_t* hits = hits_.data();
+    std::size_t count = 0;
+    std::uint16_t state = 0;
+    for (std::size_t i = 0; i < size_; ++i) {
+        const std::uint16_t step = set.Step(state, fold[i]);
+        state = static_cast<std::uint16_t>(step >> 1);
+        states[i] = state;
+        hits[count] = static_cast<std::uint32_t>(i);  // kept only where a pattern ends
+        count += step & 1u;
+    }
+    for (std::size_t h = 0; h < count; ++h) Found(states[hits[h]], hits[h] + std::size_t{1}, first);
+}
+
+// After rule `rule` wrote its replacements (matches_, now at their new places):
+// resumes the scan at each replacement from the state before it and runs on
+// until the state is again the one recorded for the old text and too shallow
+// to reach back into the replacement. Every occurrence that holds a byte of a
+// replacement is found on the way; all others were there before.
+void Rewriter::Rescan(std::size_t rule, std::size_t first) {
+    const RuleSet& set = *set_;
+    if (!set.HasAutomaton()) {
+        ScanAll(first);
+        return;
+    }
+    const CompiledRule& compiled = set.Rules()[rule];
+    const std::size_t len = compiled.Fold.size();
+    const std::size_t rlen = compiled.Replacement.size();
+    const std::size_t count = matches_.size();
+    auto startOf = [&](std::size_t k) {
+        return rlen >= len ? matches_[k] + k * (rlen - len) : matches_[k] - k * (len - rlen);
+    };
+    const char* fold = fold_.data();
+    std::uint16_t* states = state_.data();
+    std::size_t k = 0;
+    while (k < count) {
+        std::size_t j = startOf(k);
+        std::size_t replacementEnd = j + rlen;
+        std::uint16_t state = j > 0 ? states[j - 1] : 0;
+        for (; j < size_; ++j) {
+            if (k + 1 < count && j == startOf(k + 1)) {
+                ++k;  // the scan has reached the next replacement
+                replacementEnd = j + rlen;
+            }
+            const std::uint16_t step = set.Step(state, fold[j]);
+            state = static_cast<std::uint16_t>(step >> 1);
+            if (step & 1u) Found(state, j + 1, first);
+            const bool inStep = j >= replacementEnd && states[j] == state &&
+                                set.Depth(state) <= j + 1 - replacementEnd;
+            states[j] = state;
+            if (inStep) break;
+        }
+        ++k;
+    }
 }
 
 void Rewriter::Rewrite(std::string_view piece, bool lower, std::string& out) {
     Load(piece, lower);
-    ScanWindow(0, size_, 0);
+    ScanAll(0);
     for (std::size_t w = 0; w < pending_.size(); ++w) {
         while (pending_[w] != 0) {
             const auto bit = static_cast<std::size_t>(__builtin_ctzll(pending_[w]));
@@ -217,30 +367,44 @@ void Rewriter::Rewrite(std::string_view piece, bool lower, std::string& out) {
     out.append(text_.data(), size_);
 }
 
-void Rewriter::Apply(std::size_t r) {
-    if (active_[r] == 0) return;
-    const CompiledRule& rule = set_->Rules()[r];
-    const std::size_t len = rule.Fold.size();
-    const std::size_t hi = std::min(hi_[r], size_);
-    std::size_t pos = lo_[r];
-    char* text = text_.data();
-    char* fold = fold_.data();
-
-    // Leftmost occurrences that cover whole characters, never overlapping.
+// Leftmost occurrences of the rule's pattern in fold[from, to) that cover
+// whole characters, never overlapping (only the first for a chance rule).
+void Rewriter::FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to) {
     matches_.clear();
-    const std::string_view pattern(rule.Fold);
-    while (pos + len <= hi) {
-        const std::size_t at = std::string_view(fold + pos, hi - pos).find(pattern);
-        if (at == std::string_view::npos) break;
-        const std::size_t start = pos + at;
-        if (!IsCharStart(text, size_, start) || !IsCharStart(text, size_, start + len)) {
+    const std::size_t len = rule.Fold.size();
+    if (to < from + len) return;
+    const char* fold = fold_.data();
+    const char* text = text_.data();
+    const std::size_t anchor = rule.Anchor;
+    const char anchorByte = rule.Fold[anchor];
+    // Candidate starts run from `from` to `last`; the anchor sits `anchor` further on.
+    const std::size_t last = to - len;
+    std::size_t pos = from;
+    while (pos <= last) {
+        const void* hit = std::memchr(fold + pos + anchor, anchorByte, last - pos + 1);
+        if (hit == nullptr) break;
+        const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(hit) - fold) - anchor;
+        if ((Load8(fold + start) & rule.HeadMask) != rule.Head ||
+            (len > 8 && std::memcmp(fold + start + 8, rule.Fold.data() + 8, len - 8) != 0) ||
+            !IsCharStart(text, size_, start) || !IsCharStart(text, size_, start + len)) {
             pos = start + 1;
             continue;
         }
         matches_.push_back(start);
+        if (rule.ByChance) return;
         pos = start + len;
-        if (rule.ByChance) break;
     }
+}
+
+void Rewriter::Apply(std::size_t r) {
+    if (active_[r] == 0) return;
+    const CompiledRule& rule = set_->Rules()[r];
+    const std::size_t len = rule.Fold.size();
+    char* text = text_.data();
+    char* fold = fold_.data();
+    std::uint16_t* states = state_.data();
+
+    FindMatches(rule, lo_[r], std::min(hi_[r], size_));
     if (matches_.empty()) return;
     if (rule.ByChance) active_[r] = 0;  // spent: its one replacement is made
 
@@ -248,7 +412,8 @@ void Rewriter::Apply(std::size_t r) {
     const std::size_t rlen = rule.Replacement.size();
     const char* repl = rule.Replacement.data();
     const char* replFold = rule.ReplacementFold.data();
-    // Replacement k starts at matches_[k] + k * (rlen - len) once all are made.
+    // Replacement k starts at matches_[k] + k * (rlen - len) once all are made;
+    // the recorded states move with the bytes they follow.
     if (rlen == len) {
         for (const std::size_t at : matches_) {
             std::memcpy(text + at, repl, rlen);
@@ -263,8 +428,10 @@ void Rewriter::Apply(std::size_t r) {
             write += rlen;
             const std::size_t from = matches_[k] + len;
             const std::size_t to = k + 1 < count ? matches_[k + 1] : size_;
-            std::memmove(text + write, text + from, to - from);
-            std::memmove(fold + write, fold + from, to - from);
+            Move(text + write, text + from, to - from);
+            Move(fold + write, fold + from, to - from);
+            Move(reinterpret_cast<char*>(states + write), reinterpret_cast<const char*>(states + from),
+                 (to - from) * sizeof(std::uint16_t));
             write += to - from;
         }
         size_ -= shrink * count;
@@ -273,13 +440,16 @@ void Rewriter::Apply(std::size_t r) {
         Reserve(size_ + grow * count);
         text = text_.data();
         fold = fold_.data();
+        states = state_.data();
         // Back to front, so that nothing is overwritten before it is moved.
         std::size_t end = size_;
         for (std::size_t k = count; k-- > 0;) {
             const std::size_t from = matches_[k] + len;
             const std::size_t dest = from + grow * (k + 1);
-            std::memmove(text + dest, text + from, end - from);
-            std::memmove(fold + dest, fold + from, end - from);
+            Move(text + dest, text + from, end - from);
+            Move(fold + dest, fold + from, end - from);
+            Move(reinterpret_cast<char*>(states + dest), reinterpret_cast<const char*>(states + from),
+                 (end - from) * sizeof(std::uint16_t));
             std::memcpy(text + dest - rlen, repl, rlen);
             std::memcpy(fold + dest - rlen, replFold, rlen);
             end = matches_[k];
@@ -308,27 +478,10 @@ void Rewriter::Apply(std::size_t r) {
         // The replacement may join with its neighbours into other characters:
         // fold everything again and look everywhere.
         UpperInto(std::string_view(text, size_), fold);
-        ScanWindow(0, size_, r + 1);
+        ScanAll(r + 1);
         return;
     }
-    // A new occurrence of a later pattern overlaps one of the replacements.
-    const std::size_t reach = set_->LongestPattern() - 1;
-    std::size_t windowBegin = 0;
-    std::size_t windowEnd = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t start = rlen >= len ? matches_[k] + k * (rlen - len)
-                                              : matches_[k] - k * (len - rlen);
-        const std::size_t begin = start > reach ? start - reach : 0;
-        const std::size_t end = std::min(size_, start + rlen + reach);
-        if (k > 0 && begin <= windowEnd) {
-            windowEnd = end;
-            continue;
-        }
-        if (k > 0) ScanWindow(windowBegin, windowEnd, r + 1);
-        windowBegin = begin;
-        windowEnd = end;
-    }
-    ScanWindow(windowBegin, windowEnd, r + 1);
+    Rescan(r, r + 1);
 }
 
 }  // namespace roz::detail

@@ -12,9 +12,11 @@
 //
 // Why it is fast: a rule runs over a piece only when its pattern occurs there.
 // One automaton scan of the case-folded piece finds which patterns occur and
-// where (first start, last end). When a rule rewrites the piece, only the
-// windows around its replacements are scanned again, since a new occurrence of a
-// later pattern must overlap a replacement. Rules that find nothing cost nothing.
+// where (first start, last end), and remembers the automaton's state after each
+// byte. When a rule rewrites the piece, a new occurrence of a later pattern
+// must overlap a replacement, so the scan resumes at each replacement from the
+// remembered state before it and stops as soon as it is back in step with the
+// old states behind it. Rules that find nothing cost nothing.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +43,12 @@ struct CompiledRule {
     // neither the characters around it nor their folded form.
     bool ContextFree = false;
     bool ByChance = false;  // Chance >= 2: first occurrence only, when its draw is 0
+    // The search looks for the pattern's least common byte, Fold[Anchor], and
+    // compares the rest around it: the first eight bytes through one masked
+    // word compare (Head, HeadMask), any further bytes one by one.
+    std::size_t Anchor = 0;
+    std::uint64_t Head = 0;
+    std::uint64_t HeadMask = 0;
 };
 
 // A rule table compiled for matching. Slots with an empty pattern are dropped
@@ -67,10 +75,24 @@ public:
     bool SpansLines() const noexcept { return spansLines_; }
     std::size_t LongestPattern() const noexcept { return longest_; }
 
-    // Calls found(rule, start, end) for every occurrence of every pattern that
-    // lies inside fold[begin, end) (byte matches, whole characters or not).
-    template <typename Found>
-    void Scan(const char* fold, std::size_t begin, std::size_t end, Found&& found) const;
+    // The automaton over the folded patterns (absent for a table too large
+    // for it; every rule is then a candidate everywhere). States are numbers
+    // below 2^15; Step gives the next state shifted left by one, with bit 0 set
+    // when that state ends at least one pattern.
+    bool HasAutomaton() const noexcept { return automaton_; }
+    std::uint16_t Step(std::uint16_t state, char byte) const noexcept {
+        return next_[(static_cast<std::size_t>(state) << shift_) |
+                     classOf_[static_cast<unsigned char>(byte)]];
+    }
+    // Length of the longest pattern prefix that the state stands for.
+    std::size_t Depth(std::uint16_t state) const noexcept { return depth_[state]; }
+    // The rules whose patterns end in `state`.
+    const std::uint32_t* OutputsBegin(std::uint16_t state) const noexcept {
+        return outRules_.data() + outBegin_[state];
+    }
+    const std::uint32_t* OutputsEnd(std::uint16_t state) const noexcept {
+        return outRules_.data() + outBegin_[state + 1u];
+    }
 
     bool Equals(const RuleTable& table, ChanceRows chance) const;
 
@@ -84,40 +106,17 @@ private:
     bool spansLines_ = false;
     std::size_t longest_ = 0;
 
-    // Dense automaton over byte classes. An entry of next_ is the target state's
-    // row offset (state * classes) shifted left by one, with bit 0 set when the
-    // target ends at least one pattern; outputs of state s are
-    // outRules_[outBegin_[s] .. outBegin_[s + 1]).
-    std::uint32_t classes_ = 1;
+    // Dense transition table over byte classes: every byte that occurs in a
+    // pattern has a class of its own, all others share class 0. Rows are
+    // padded to a power of two so that a state's row is state << shift_.
     std::uint8_t classOf_[256] = {};
-    std::vector<std::uint32_t> next_;
+    unsigned shift_ = 0;
+    std::vector<std::uint16_t> next_;
+    std::vector<std::uint16_t> depth_;
     std::vector<std::uint32_t> outBegin_;
     std::vector<std::uint32_t> outRules_;
-    bool automaton_ = false;  // false: every rule is a candidate everywhere
+    bool automaton_ = false;
 };
-
-template <typename Found>
-void RuleSet::Scan(const char* fold, std::size_t begin, std::size_t end, Found&& found) const {
-    if (!automaton_) {
-        for (std::size_t r = 0; r < rules_.size(); ++r) {
-            if (rules_[r].Fold.size() <= end - begin) found(r, begin, end);
-        }
-        return;
-    }
-    const std::uint32_t* next = next_.data();
-    std::uint32_t row = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const std::uint32_t t = next[row + classOf_[static_cast<unsigned char>(fold[i])]];
-        row = t >> 1;
-        if (t & 1u) {
-            const std::uint32_t state = row / classes_;
-            for (std::uint32_t k = outBegin_[state]; k < outBegin_[state + 1]; ++k) {
-                const std::uint32_t r = outRules_[k];
-                found(r, i + 1 - rules_[r].Fold.size(), i + 1);
-            }
-        }
-    }
-}
 
 // Runs the rules of one RuleSet over pieces of text, one piece after another,
 // as if each rule ran over the concatenation of all pieces. Chance rules that
@@ -139,7 +138,10 @@ public:
 
 private:
     void Load(std::string_view piece, bool lower);
-    void ScanWindow(std::size_t begin, std::size_t end, std::size_t first);
+    void ScanAll(std::size_t first);
+    void Rescan(std::size_t rule, std::size_t first);
+    void Found(std::uint16_t state, std::size_t end, std::size_t first);
+    void FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to);
     void Apply(std::size_t rule);
     void Reserve(std::size_t size);
 
@@ -149,8 +151,12 @@ private:
     std::vector<std::size_t> lo_;         // no occurrence of a pending rule starts before lo_
     std::vector<std::size_t> hi_;         // ... nor ends after hi_
     std::vector<std::size_t> matches_;
+    std::vector<std::uint32_t> hits_;  // where the first scan of a piece found outputs
+    // The piece, its folded form, and the automaton's state after each byte,
+    // all kept in step as rules rewrite the piece.
     std::vector<char> text_;
     std::vector<char> fold_;
+    std::vector<std::uint16_t> state_;
     std::size_t size_ = 0;
 };
 
