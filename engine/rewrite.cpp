@@ -126,11 +126,12 @@ RuleSet::RuleSet(const RuleTable& table, ChanceRows chance)
 }
 
 bool RuleSet::Equals(const RuleTable& table, ChanceRows chance) const {
-    return chance == chance_ && std::equal(source_.begin(), source_.end(), table.begin(), table.end(),
-                      [](const Tnahrad& a, const Tnahrad& b) {
-                          return a.Chance == b.Chance && a.Pattern == b.Pattern &&
-                                 a.Replacement == b.Replacement;
-                      });
+    return chance == chance_ && std::equal(source_.begin(), source_.end(), table.begin(),
+                                           table.end(), [](const Tnahrad& a, const Tnahrad& b) {
+                                               return a.Chance == b.Chance &&
+                                                      a.Pattern == b.Pattern &&
+                                                      a.Replacement == b.Replacement;
+                                           });
 }
 
 void RuleSet::BuildAutomaton() {
@@ -383,7 +384,8 @@ void Rewriter::FindMatches(const CompiledRule& rule, std::size_t from, std::size
     while (pos <= last) {
         const void* hit = std::memchr(fold + pos + anchor, anchorByte, last - pos + 1);
         if (hit == nullptr) break;
-        const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(hit) - fold) - anchor;
+        const std::size_t start =
+            static_cast<std::size_t>(static_cast<const char*>(hit) - fold) - anchor;
         if ((Load8(fold + start) & rule.HeadMask) != rule.Head ||
             (len > 8 && std::memcmp(fold + start + 8, rule.Fold.data() + 8, len - 8) != 0) ||
             !IsCharStart(text, size_, start) || !IsCharStart(text, size_, start + len)) {
@@ -430,8 +432,8 @@ void Rewriter::Apply(std::size_t r) {
             const std::size_t to = k + 1 < count ? matches_[k + 1] : size_;
             Move(text + write, text + from, to - from);
             Move(fold + write, fold + from, to - from);
-            Move(reinterpret_cast<char*>(states + write), reinterpret_cast<const char*>(states + from),
-                 (to - from) * sizeof(std::uint16_t));
+            Move(reinterpret_cast<char*>(states + write),
+                 reinterpret_cast<const char*>(states + from), (to - from) * sizeof(std::uint16_t));
             write += to - from;
         }
         size_ -= shrink * count;
@@ -448,7 +450,8 @@ void Rewriter::Apply(std::size_t r) {
             const std::size_t dest = from + grow * (k + 1);
             Move(text + dest, text + from, end - from);
             Move(fold + dest, fold + from, end - from);
-            Move(reinterpret_cast<char*>(states + dest), reinterpret_cast<const char*>(states + from),
+            Move(reinterpret_cast<char*>(states + dest),
+                 reinterpret_cast<const char*>(states + from),
                  (end - from) * sizeof(std::uint16_t));
             std::memcpy(text + dest - rlen, repl, rlen);
             std::memcpy(fold + dest - rlen, replFold, rlen);

@@ -103,7 +103,8 @@ public:
     // Reverse run.
     TextStream(const TransformSettings& settings, const VocabularyStore& store)
         : lower_(settings.CaseMode != TCaseMode::Off) {
-        if (settings.ReplaceCharacters) Use(store.ReverseRules, detail::RuleSet::ChanceRows::Ignore);
+        if (settings.ReplaceCharacters)
+            Use(store.ReverseRules, detail::RuleSet::ChanceRows::Ignore);
     }
 
     // Forward run: every draw that does not depend on the text, in run order.
@@ -115,7 +116,8 @@ public:
             Use(store.ForwardRules, detail::RuleSet::ChanceRows::Apply);
             for (const auto& draw : rewriter_->Set().Draws()) {
                 const bool fires = generator.RandomBelow(draw.Chance) == 0;
-                if (!fires && draw.Rule >= 0) rewriter_->Disable(static_cast<std::size_t>(draw.Rule));
+                if (!fires && draw.Rule >= 0)
+                    rewriter_->Disable(static_cast<std::size_t>(draw.Rule));
             }
         }
         if (settings.AppendSmiley && !store.Smileys.empty()) {

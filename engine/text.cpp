@@ -1,5 +1,6 @@
 #include "engine/text.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "engine/case_map.h"
@@ -14,27 +15,52 @@ inline unsigned char Byte(std::string_view s, std::size_t i) noexcept {
     return static_cast<unsigned char>(s[i]);
 }
 
+// Maps eight ASCII bytes at once: sets (upper) or clears (lower) bit 0x20 of
+// every byte in a-z (upper) or A-Z (lower). All bytes must be below 0x80.
+template <bool kUpper>
+inline std::uint64_t MapAscii8(std::uint64_t x) noexcept {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kFirst = kUpper ? 'a' : 'A';
+    constexpr std::uint64_t kLast = kUpper ? 'z' : 'Z';
+    const std::uint64_t atLeastFirst = x + kOnes * (0x80 - kFirst);
+    const std::uint64_t aboveLast = x + kOnes * (0x80 - kLast - 1);
+    const std::uint64_t inRange = atLeastFirst & ~aboveLast & (kOnes * 0x80);
+    return x ^ (inRange >> 2);
+}
+
+// A case mapping changes ASCII letters and the continuation byte of a valid
+// two-byte sequence led by 0xC3, 0xC4 or 0xC5. Such a lead byte is always a
+// character's first byte, so one byte of look-behind decides every byte.
 template <bool kUpper>
 void MapCaseInto(std::string_view text, char* out) noexcept {
     const std::size_t n = text.size();
+    const char* in = text.data();
     const auto& ascii = kUpper ? kCase.upperAscii : kCase.lowerAscii;
     const auto& map = kUpper ? kCase.upper : kCase.lower;
     std::size_t i = 0;
     while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                word = MapAscii8<kUpper>(word);
+                std::memcpy(out + i, &word, 8);
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char b = Byte(text, i);
         if (b < 0x80) {
             out[i] = static_cast<char>(ascii[b]);
             ++i;
-            continue;
-        }
-        const std::size_t size = CharSize(text, i);
-        if (size == 2 && b >= 0xC3 && b <= 0xC5) {
+        } else if (b >= 0xC3 && b <= 0xC5 && i + 1 < n && (Byte(text, i + 1) & 0xC0) == 0x80) {
             out[i] = static_cast<char>(b);
             out[i + 1] = static_cast<char>(map[b - 0xC3][Byte(text, i + 1) - 0x80]);
+            i += 2;
         } else {
-            for (std::size_t k = 0; k < size; ++k) out[i + k] = text[i + k];
+            out[i] = static_cast<char>(b);
+            ++i;
         }
-        i += size;
     }
 }
 

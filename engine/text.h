@@ -46,8 +46,7 @@ enum class ReplaceMode { Every, FirstOnly };
 //   ReplaceText("Kvak kvak", "KV", "q", ReplaceMode::FirstOnly) == "qak kvak"
 // An empty pattern is found nowhere; an empty replacement deletes.
 std::string ReplaceText(std::string_view text, std::string_view pattern,
-                        std::string_view replacement,
-                        ReplaceMode mode = ReplaceMode::Every);
+                        std::string_view replacement, ReplaceMode mode = ReplaceMode::Every);
 
 // The one-character text at 1-based character `position`; empty outside the text.
 std::string CharAt(std::string_view text, std::int32_t position);

@@ -117,8 +117,9 @@ std::string Rows(const RuleTable& table) {
     const std::string expected = reference::RestoreText(text, s, store);
     const std::string actual = RestoreText(text, s, store);
     if (expected != actual) {
-        return ::testing::AssertionFailure() << "input " << Escaped(text.substr(0, 200)) << "\n"
-                                             << FirstDifference(expected, actual) << Rows(store.ReverseRules);
+        return ::testing::AssertionFailure()
+               << "input " << Escaped(text.substr(0, 200)) << "\n"
+               << FirstDifference(expected, actual) << Rows(store.ReverseRules);
     }
     return ::testing::AssertionSuccess();
 }
