@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the text and decode fuzz targets.
+"""Writes the seed inputs of the text, transform, rules and decode fuzz targets.
 
 The targets read their input with FuzzedDataProvider: strings from the front,
 numbers from the back. The helpers below lay the fields out that way, so the
@@ -64,6 +64,61 @@ text_seed("delete", 0, u("ye"), b"", u("Shkola ye hustaaa YE"))
 text_seed("hostile-sliced", 3, b"", b"\x12", bytes(range(1, 32)) + b"abc", 0x1234, 4)
 text_seed("hostile-sliced-capitals", 11, b"", b"\x13",
           b"\x01\x02\x05\x06\x12\x13\x18\x19\x1a\x1b\x1c\x1d" * 3, 0x0305, 3)
+
+
+def transform_seed(name, flags, n_pick, m_pick, seed, text, rows=None, free=0,
+                   smileys=(), babble=(), chunking=0x9E3779B3):
+    s = Seed().byte(flags).byte(n_pick).byte(m_pick).u32(seed).u32(chunking)
+    if rows is not None:
+        s.byte(len(rows)).byte(free)
+        for pattern, replacement, chance_pick in rows:
+            s.string(pattern).string(replacement).byte(chance_pick)
+        for phrases in (smileys, babble):
+            s.byte(len(phrases))
+            for phrase in phrases:
+                s.string(phrase)
+    write("transform" if flags & BUILTIN else "rules", name, s.data(text))
+
+
+# fuzz_transform and fuzz_rules flags: 1 built-in vocabulary (its seeds go to
+# transform/, the others to rules/), bits 1-2 case mode (0 off,
+# 1 alternating, 2 random), 8 rules, 16 smiley, 32 babble. N and M picks:
+# 0 -> 4, 1 -> 2, 3 -> 0, 4 -> -1, 8 -> -2^31, 9 -> 2^31-1. Chance picks:
+# 0 -> 0, 1 -> 1, 2 -> 2, 3 -> 3, 4 -> 255. The chunking's low three bits pick
+# the longest chunk the streams get (0 -> 1 byte, 3 -> 5, 6 -> 4096).
+BUILTIN, ALTERNATING, RANDOM, RULES, SMILEY, BABBLE = 1, 2, 4, 8, 16, 32
+ALL = RULES | SMILEY | BABBLE
+czech = u("Ahoj světe! Kvak, kvák. Proč ne? Škola je hustá, že jo.\r\n"
+          "Já nevím, co chceš; vždyť je to jedno. Čau!\n")
+chat = u("Shkola ye hustaaa :-) XD. Wole, czo chczesh? Nevim!!! Cau\r\n")
+transform_seed("czech-alternating", BUILTIN | ALTERNATING | ALL, 0, 1, 1, czech)
+transform_seed("czech-random", BUILTIN | RANDOM | ALL, 0, 1, 77, czech, chunking=0x1000)
+transform_seed("chat-random-case", BUILTIN | RANDOM | ALL, 0, 1, 5, chat)
+transform_seed("chat-case-off", BUILTIN | RULES, 0, 1, 5, chat, chunking=0x2006)
+transform_seed("modulus-zero", BUILTIN | RANDOM | ALL, 0, 3, 9, u("a"))
+transform_seed("modulus-zero-empty", BUILTIN | RANDOM | ALL, 0, 3, 9, b"")
+transform_seed("extreme-numbers", BUILTIN | RANDOM | ALL, 8, 9, 0xFFFFFFFF, czech)
+transform_seed("minus-one", BUILTIN | RANDOM | RULES, 4, 4, 3, chat)
+transform_seed("vocabulary-pieces", BUILTIN | ALTERNATING | ALL, 0, 1, 42,
+               b"\x7f\x00\x10 \x7f\x01\x22\n\x7f\x02\x33\x7f\x03\x44 \x01\x12\x13\r\n")
+transform_seed("hostile-bytes", BUILTIN | RANDOM | ALL, 0, 1, 8,
+               b"\xC3\x97\xC3\xB7 \xC4\x8D\xC4 \x8D\xE2\x82\xAC\xED\xA0\x80\xC0\xAF\r\r\n\n\0v")
+transform_seed("small-table", ALTERNATING | ALL, 0, 1, 3,
+               b"Kvak \x01\x02 \x12\x13 kv\r\n\0\x1d kvkv",
+               rows=[(b"kv", b"q", 1), (b"\x01", b"\x02\x02", 2), (b"\x12", b"\x13", 0)],
+               free=1, smileys=[b" :)"], babble=[b"\x1f"])
+transform_seed("small-table-line-breaks", RANDOM | ALL, 0, 1, 11,
+               b"ab\nab\r\nba\n\nab",
+               rows=[(b"b\n", b"\r", 1), (b"", b"zz", 2), (b"a", b"b\n", 3), (b"\n", b"", 4)],
+               free=2, smileys=[b"", b"\n"], babble=[b" A\x01"])
+transform_seed("small-table-chain", RULES, 0, 1, 0, b"aaa\x01\x01\x02 \xC3\xA1\xC3",
+               rows=[(b"a", b"\xC3", 1), (b"\xC3\xA1", b"a", 1), (b"\xA1", b"x", 1)])
+transform_seed("small-table-random-case", RANDOM | ALL, 8, 4, 0xDEADBEEF,
+               b"\x05\x06\x07\x08 \x12\x13\x14\x15\x16\x17\x18\x19 aA\r\n",
+               rows=[(b"\x05", b"\x06\x1d", 2), (b"\x16", b"\x17", 1), (b"\x18", b"", 255)],
+               smileys=[b"\x1a", b" :-P"], babble=[b"\x1b", b"\x1c", b"\x1e"])
+transform_seed("small-table-modulus-zero", RANDOM | ALL, 0, 3, 1, b"\x01",
+               rows=[(b"\x01", b"", 1)], smileys=[b""], babble=[b""])
 
 
 def decode_seed(name, flags, data, split1=0, split2=0):
