@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "cli/encoding.h"
 #include "cli/version.h"
 #include "engine/random.h"
 #include "engine/store.h"
+#include "engine/stream.h"
 #include "engine/transform.h"
 
 namespace roz::cli {
@@ -19,33 +21,49 @@ namespace {
 
 constexpr std::string_view kStdinName = "standard input";
 
-// Appends everything left on `fd` to `out`; returns 0 or the errno of a failed read.
-int ReadAll(int fd, std::string& out) {
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            out.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            return 0;
-        } else if (errno != EINTR) {
-            return errno;
-        }
-    }
-}
+// Bytes read from an input at a time: small enough that the block, its text
+// and its output stay in the processor's caches, large enough that system
+// calls cost nothing worth counting.
+constexpr std::size_t kBlockSize = 128 * 1024;
 
 std::string ReadError(std::string_view name, int error) {
     return "cannot read '" + std::string(name) + "': " + std::strerror(error);
 }
 
 // The input that holds byte `offset` of the joined text, and the offset within it.
-std::pair<std::string_view, std::size_t> Locate(const InputText& input, std::size_t offset) {
-    const InputText::Source* found = &input.sources.front();
-    for (const auto& source : input.sources) {
+std::pair<std::string_view, std::size_t> Locate(const std::vector<InputText::Source>& sources,
+                                                std::size_t offset) {
+    const InputText::Source* found = &sources.front();
+    for (const auto& source : sources) {
         if (source.start > offset) break;
         found = &source;
     }
     return {found->name, offset - found->start};
+}
+
+// Where a UTF-8 sequence that the end of `data` cuts off begins: the start of
+// a lead byte whose continuation bytes so far are right but too few, or
+// data.size() when the data ends with a whole character or an invalid byte.
+std::size_t CutSequenceStart(std::string_view data) {
+    const std::size_t n = data.size();
+    for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
+        const auto lead = static_cast<unsigned char>(data[n - k]);
+        if ((lead & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const std::size_t need = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                : 0;
+        if (need <= k) return n;
+        if (k >= 2) {
+            // The second byte's range depends on the lead, as in a full check.
+            const auto second = static_cast<unsigned char>(data[n - k + 1]);
+            const unsigned char lo = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned char hi = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            if (second < lo || second > hi) return n;
+        }
+        return n - k;
+    }
+    return n;
 }
 
 void Report(int fd, std::string_view message) {
@@ -57,73 +75,150 @@ void Report(int fd, std::string_view message) {
     }
 }
 
+// The engine's stream for the run's direction, started with the first text
+// that is not empty, so that empty input gives empty output. A division error
+// is kept until the whole input has been read and accepted, as refused input
+// is reported first.
+class Transformer {
+public:
+    Transformer(const Options& options, const VocabularyStore& store)
+        : options_(options), store_(store) {}
+
+    void Feed(std::string_view text, std::string& out) {
+        if (text.empty() || failed_) return;
+        try {
+            Start();
+            if (mangle_) {
+                mangle_->Feed(text, out);
+            } else {
+                restore_->Feed(text, out);
+            }
+        } catch (const Error& e) {
+            failed_ = e.what();
+        }
+    }
+
+    void Finish(std::string& out) {
+        try {
+            if (mangle_) mangle_->Finish(out);
+            if (restore_) restore_->Finish(out);
+        } catch (const Error& e) {
+            failed_ = e.what();
+        }
+        if (failed_) throw Failure(*failed_);
+    }
+
+private:
+    void Start() {
+        if (mangle_ || restore_) return;
+        if (options_.direction == Direction::Reverse) {
+            restore_.emplace(options_.settings, store_);
+        } else {
+            generator_ = options_.seed ? Generator::Fixed(*options_.seed) : Generator();
+            mangle_.emplace(options_.settings, store_, generator_);
+        }
+    }
+
+    const Options& options_;
+    const VocabularyStore& store_;
+    Generator generator_;
+    std::optional<MangleStream> mangle_;
+    std::optional<RestoreStream> restore_;
+    std::optional<std::string> failed_;
+};
+
+// Encodes and writes the output as it comes, counting the UTF-8 bytes so far.
+class Output {
+public:
+    Output(int fd, Encoding encoding) : fd_(fd), encoding_(encoding) {}
+
+    void Write(std::string& text) {
+        if (text.empty()) return;
+        if (encoding_ == Encoding::Utf8) {
+            WriteAll(fd_, text);
+        } else {
+            WriteAll(fd_, EncodeOutput(text, encoding_, written_));
+        }
+        written_ += text.size();
+        text.clear();
+    }
+
+private:
+    int fd_;
+    Encoding encoding_;
+    std::size_t written_ = 0;
+};
+
 }  // namespace
 
-InputText ReadInputs(const std::vector<std::string>& files, int stdin_fd) {
-    static const std::vector<std::string> kStdinOnly = {"-"};
-    InputText input;
-    for (const std::string& file : files.empty() ? kStdinOnly : files) {
-        const bool is_stdin = file == "-";
-        input.sources.push_back({is_stdin ? std::string(kStdinName) : file, input.bytes.size()});
-        if (is_stdin) {
-            if (const int error = ReadAll(stdin_fd, input.bytes)) {
-                throw Failure(ReadError(kStdinName, error));
-            }
-            continue;
-        }
-        const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw Failure(ReadError(file, errno));
-        const int error = ReadAll(fd, input.bytes);
-        close(fd);
-        if (error) throw Failure(ReadError(file, error));
+void InputDecoder::BeginInput(std::string name) { sources_.push_back({std::move(name), total_}); }
+
+void InputDecoder::Refuse(std::size_t offset, std::string_view bytes) const {
+    const auto [name, local] = Locate(sources_, offset);
+    if (encoding_ == Encoding::Utf8) {
+        throw Failure(std::string(name) + ": not valid UTF-8 at byte offset " +
+                      std::to_string(local) +
+                      "; if it is Windows-1250 text, use --encoding=windows-1250");
     }
-    return input;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X",
+                  static_cast<unsigned>(static_cast<unsigned char>(bytes.front())));
+    throw Failure(std::string(name) + ": byte " + byte + " at byte offset " +
+                  std::to_string(local) + " is not a Windows-1250 character");
+}
+
+void InputDecoder::Decode(std::string_view bytes, std::string& text) {
+    if (encoding_ == Encoding::Windows1250) {
+        Conversion decoded;
+        try {
+            decoded = FromWindows1250(bytes);
+        } catch (const std::runtime_error& e) {
+            throw Failure(e.what());
+        }
+        if (decoded.failed_at) {
+            Refuse(total_ + *decoded.failed_at, bytes.substr(*decoded.failed_at));
+        }
+        total_ += bytes.size();
+        text.append(decoded.text);
+        return;
+    }
+    std::string joined;
+    std::string_view data = bytes;
+    if (!held_.empty()) {
+        joined = held_ + std::string(bytes);
+        data = joined;
+    }
+    const std::size_t base = total_ - held_.size();  // where data starts in the joined input
+    total_ += bytes.size();
+    const std::size_t cut = CutSequenceStart(data);
+    if (const auto bad = FindInvalidUtf8(data.substr(0, cut))) {
+        Refuse(base + *bad, data.substr(*bad));
+    }
+    text.append(data.substr(0, cut));
+    held_.assign(data.substr(cut));
+}
+
+void InputDecoder::Finish() {
+    if (held_.empty()) return;
+    const std::size_t bad = FindInvalidUtf8(held_).value_or(0);
+    Refuse(total_ - held_.size() + bad, std::string_view(held_).substr(bad));
 }
 
 std::string DecodeInput(const InputText& input, Encoding encoding) {
-    if (encoding == Encoding::Utf8) {
-        // The joined text is checked, so a character may span two inputs.
-        if (const auto bad = FindInvalidUtf8(input.bytes)) {
-            const auto [name, offset] = Locate(input, *bad);
-            throw Failure(std::string(name) + ": not valid UTF-8 at byte offset " +
-                          std::to_string(offset) +
-                          "; if it is Windows-1250 text, use --encoding=windows-1250");
-        }
-        return input.bytes;
+    InputDecoder decoder(encoding);
+    std::string text;
+    for (std::size_t i = 0; i < input.sources.size(); ++i) {
+        const std::size_t start = input.sources[i].start;
+        const std::size_t end =
+            i + 1 < input.sources.size() ? input.sources[i + 1].start : input.bytes.size();
+        decoder.BeginInput(input.sources[i].name);
+        decoder.Decode(std::string_view(input.bytes).substr(start, end - start), text);
     }
-    Conversion decoded;
-    try {
-        decoded = FromWindows1250(input.bytes);
-    } catch (const std::runtime_error& e) {
-        throw Failure(e.what());
-    }
-    if (decoded.failed_at) {
-        const auto [name, offset] = Locate(input, *decoded.failed_at);
-        char byte[8];
-        std::snprintf(
-            byte, sizeof byte, "0x%02X",
-            static_cast<unsigned>(static_cast<unsigned char>(input.bytes[*decoded.failed_at])));
-        throw Failure(std::string(name) + ": byte " + byte + " at byte offset " +
-                      std::to_string(offset) + " is not a Windows-1250 character");
-    }
-    return std::move(decoded.text);
+    decoder.Finish();
+    return text;
 }
 
-std::string TransformText(std::string_view text, const Options& options) {
-    if (text.empty()) return {};
-    const VocabularyStore store = VocabularyStore::Builtin();
-    try {
-        if (options.direction == Direction::Reverse) {
-            return RestoreText(text, options.settings, store);
-        }
-        Generator generator = options.seed ? Generator::Fixed(*options.seed) : Generator();
-        return MangleText(text, options.settings, store, generator);
-    } catch (const Error& e) {
-        throw Failure(e.what());
-    }
-}
-
-std::string EncodeOutput(std::string_view text, Encoding encoding) {
+std::string EncodeOutput(std::string_view text, Encoding encoding, std::size_t offset) {
     if (encoding == Encoding::Utf8) return std::string(text);
     Conversion encoded;
     try {
@@ -134,7 +229,7 @@ std::string EncodeOutput(std::string_view text, Encoding encoding) {
     if (encoded.failed_at) {
         throw Failure("the result holds " + CodePointName(text, *encoded.failed_at) +
                       ", which cannot be written in Windows-1250 (byte offset " +
-                      std::to_string(*encoded.failed_at) + " of the UTF-8 result)");
+                      std::to_string(offset + *encoded.failed_at) + " of the UTF-8 result)");
     }
     return std::move(encoded.text);
 }
@@ -167,10 +262,45 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                 break;
         }
         const Options& options = parsed.options;
-        const InputText input = ReadInputs(options.files, stdin_fd);
-        const std::string text = DecodeInput(input, options.encoding);
-        const std::string result = TransformText(text, options);
-        WriteAll(stdout_fd, EncodeOutput(result, options.encoding));
+        static const std::vector<std::string> kStdinOnly = {"-"};
+        const VocabularyStore store = VocabularyStore::Builtin();
+        InputDecoder decoder(options.encoding);
+        Transformer transformer(options, store);
+        Output output(stdout_fd, options.encoding);
+        std::vector<char> block(kBlockSize);
+        std::string text;
+        std::string result;
+        for (const std::string& file : options.files.empty() ? kStdinOnly : options.files) {
+            const bool is_stdin = file == "-";
+            const std::string name = is_stdin ? std::string(kStdinName) : file;
+            decoder.BeginInput(name);
+            const int fd = is_stdin ? stdin_fd : open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) throw Failure(ReadError(file, errno));
+            while (true) {
+                const ssize_t n = read(fd, block.data(), block.size());
+                if (n == 0) break;
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    const int error = errno;
+                    if (!is_stdin) close(fd);
+                    throw Failure(ReadError(name, error));
+                }
+                text.clear();
+                try {
+                    decoder.Decode(std::string_view(block.data(), static_cast<std::size_t>(n)),
+                                   text);
+                } catch (const Failure&) {
+                    if (!is_stdin) close(fd);
+                    throw;
+                }
+                transformer.Feed(text, result);
+                output.Write(result);
+            }
+            if (!is_stdin) close(fd);
+        }
+        decoder.Finish();
+        transformer.Finish(result);
+        output.Write(result);
         return kExitSuccess;
     } catch (const Failure& e) {
         Report(stderr_fd, e.what());

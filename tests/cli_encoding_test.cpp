@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,62 @@ TEST(CliRunSteps, EncodeOutputRefusesWhatWindows1250CannotHold) {
                      "offset 5 of the UTF-8 result)");
     }
     EXPECT_EQ(EncodeOutput("ahoj ж", Encoding::Utf8), "ahoj ж");
+}
+
+}  // namespace
+}  // namespace roz::cli
+
+namespace roz::cli {
+namespace {
+
+// Decoding block by block, with the blocks cut anywhere (inside a character,
+// across two inputs), accepts and refuses exactly what a check of the joined
+// input does, at the same offset.
+TEST(CliRunSteps, DecodingInBlocksIsDecodingTheWhole) {
+    const std::string alphabet[] = {"a",    "\n",           "á",        "č",        "😀",
+                                    "€",    "\xC3",         "\xA1",     "\xE2\x82", "\xF0\x9F",
+                                    "\x80", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::string joined;
+        const std::size_t pieces = random() % 12;
+        for (std::size_t i = 0; i < pieces; ++i) {
+            // Mostly valid text, so that both outcomes are common.
+            joined += alphabet[random() % (round % 2 == 0 ? 6 : std::size(alphabet))];
+        }
+        // Two inputs, each fed in blocks of 1 to 3 bytes.
+        const std::size_t split = joined.empty() ? 0 : random() % (joined.size() + 1);
+        InputDecoder decoder(Encoding::Utf8);
+        std::string text;
+        std::string message = "(accepted)";
+        try {
+            for (int input = 0; input < 2; ++input) {
+                decoder.BeginInput(input == 0 ? "first.txt" : "second.txt");
+                std::string_view bytes = std::string_view(joined).substr(
+                    input == 0 ? 0 : split, input == 0 ? split : std::string::npos);
+                while (!bytes.empty()) {
+                    const std::size_t n = std::min<std::size_t>(bytes.size(), 1 + random() % 3);
+                    decoder.Decode(bytes.substr(0, n), text);
+                    bytes.remove_prefix(n);
+                }
+            }
+            decoder.Finish();
+        } catch (const Failure& e) {
+            message = e.what();
+        }
+        const auto bad = FindInvalidUtf8(joined);
+        if (!bad) {
+            ASSERT_EQ(message, "(accepted)") << joined;
+            ASSERT_EQ(text, joined);
+            continue;
+        }
+        const bool inFirst = *bad < split;
+        ASSERT_EQ(message, std::string(inFirst ? "first.txt" : "second.txt") +
+                               ": not valid UTF-8 at byte offset " +
+                               std::to_string(inFirst ? *bad : *bad - split) +
+                               "; if it is Windows-1250 text, use --encoding=windows-1250")
+            << joined;
+    }
 }
 
 }  // namespace

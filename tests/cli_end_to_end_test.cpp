@@ -329,3 +329,68 @@ TEST_F(Kudrnej, HelpAndVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several read blocks of Czech text with long and short lines, so that lines,
+// two-byte letters and CR LF pairs are cut at block ends.
+std::string LongCzechText() {
+    const std::string lines[] = {
+        "Příliš žluťoučký kůň úpěl ďábelské ódy, ty vole!\r\n",
+        "Ahoj, jak se máš? Mám se moc hezky. Chata, chleba, xylofon.\n",
+        std::string(1000, 'a') + "ááá kvítek\n",
+        "Vidím tě. Prosím, děkuju. Nikdy, trochu, hlava.\n",
+    };
+    std::string text;
+    for (std::size_t i = 0; text.size() < 600000; ++i) text += lines[i * 7 % 4];
+    return text + "konec bez zalomení";
+}
+
+const std::string kHint = "; if it is Windows-1250 text, use --encoding=windows-1250\n";
+
+TEST_F(Kudrnej, LargeInputIsTheWholeTextResult) {
+    const std::string text = LongCzechText();
+    const Outcome forward = Run({"--seed=7", "--case=random"}, text);
+    EXPECT_EQ(forward.status, 0);
+    EXPECT_EQ(forward.err, "");
+    roz::TransformSettings settings;
+    settings.CaseMode = roz::TCaseMode::Random;
+    auto generator = roz::Generator::Fixed(7);
+    const auto store = roz::VocabularyStore::Builtin();
+    EXPECT_TRUE(forward.out == roz::MangleText(text, settings, store, generator));
+
+    WriteFile("in.txt", forward.out);
+    const Outcome reverse = Run({"-r", "in.txt"}, "");
+    EXPECT_EQ(reverse.status, 0);
+    EXPECT_TRUE(reverse.out == roz::RestoreText(forward.out, roz::TransformSettings{}, store));
+}
+
+TEST_F(Kudrnej, LaterBadInputStopsAfterTheLinesBefore) {
+    // The output of the blocks read before the refused byte is already out.
+    const std::string good = LongCzechText() + "\n";
+    WriteFile("bad.txt", "ok\n\xFF");
+    const Outcome refused = Run(Join(kRulesOnly, {"-", "bad.txt"}), good);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "kudrnej: bad.txt: not valid UTF-8 at byte offset 3" + kHint);
+    const Outcome accepted = Run(kRulesOnly, good + "ok\n");
+    EXPECT_EQ(accepted.status, 0);
+    EXPECT_LE(refused.out.size(), accepted.out.size());
+    EXPECT_EQ(refused.out, accepted.out.substr(0, refused.out.size()));
+    EXPECT_GT(refused.out.size(), 0u);
+}
+
+TEST_F(Kudrnej, DivisionByZeroOnLargeInputWritesNothing) {
+    const std::string text = LongCzechText();
+    const Outcome outcome = Run({"--case=random", "--modulus=0"}, text);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "kudrnej: Division by zero\n");
+    // Refused input is reported first, wherever it stands.
+    const Outcome refused = Run({"--case=random", "--modulus=0"}, text + "\xC3");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "kudrnej: standard input: not valid UTF-8 at byte offset " +
+                               std::to_string(text.size()) + kHint);
+}
+
+}  // namespace
