@@ -6,7 +6,7 @@ ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config librsvg2-bin
     qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra)
 # Packages needed on top of those to build and run the tests (clang and its
 # runtime libraries build the fuzz targets).
-ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev desktop-file-utils appstream dpkg-dev groff-base
+ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream dpkg-dev groff-base
     clang-14 libclang-rt-14-dev)
 
 roz_missing_packages() {
