@@ -1,0 +1,315 @@
+#!/usr/bin/env python3
+"""kudrnej against the equivalent GNU sed script, on real Czech text.
+
+Builds a Czech corpus of at least 10 MB from Debian packages (manual pages,
+fortunes and the help of aptitude, LibreOffice, LilyPond and GIMP, fetched
+with `apt-get download` and unpacked into the work folder, never installed),
+writes the sed script that does what each direction's rule table does, checks
+that sed and kudrnej give byte-identical output, and prints both throughputs
+and their ratio. Then the peak resident memory of kudrnej on 1 GiB of input,
+and its throughput at 1, 10 and 100 MB.
+
+    bench/compare_sed.py                  # kudrnej from build/bin, work in build/bench
+    bench/compare_sed.py --skip-memory    # without the 1 GiB runs
+
+The sed scripts: forward, every row whose Chance is 0 or 1, in table order, as
+s/PATTERN/REPLACEMENT/gI, against kudrnej --case=off --no-smiley --no-babble
+with a seed under which no chance row fires; reverse, s/.*/\\L&/ to lower-case
+each line, then every row, against kudrnej -r. The corpus keeps only lines
+whose cased letters are all among the 66 case pairs of the engine, so that
+sed's case folding (C.UTF-8) and the engine's agree on it.
+"""
+
+import argparse
+import gzip
+import html
+import os
+import re
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+PACKAGES = [
+    "manpages-cs",
+    "manpages-cs-dev",
+    "fortunes-cs",
+    "aptitude-doc-cs",
+    "libreoffice-help-cs",
+    "lilypond-doc-html-cs",
+    "gimp-help-cs",
+]
+MIN_CORPUS = 10 * 1000 * 1000
+SED_ENV = dict(os.environ, LC_ALL="C.UTF-8")
+
+# The 66 case pairs of the engine: a-z and the 40 accented pairs.
+ACCENTED_SMALL = "áâăäąćçčďđéęëěíîĺľłńňóôőöŕřśşšţťúůűüýźżž"
+PAIRED = set("abcdefghijklmnopqrstuvwxyz" + ACCENTED_SMALL)
+PAIRED |= {c.upper() for c in PAIRED}
+
+
+def log(message):
+    print(message, file=sys.stderr, flush=True)
+
+
+# --- corpus -----------------------------------------------------------------
+
+def fetch(work):
+    """Downloads and unpacks the packages into work/root (once)."""
+    debs = work / "debs"
+    root = work / "root"
+    debs.mkdir(parents=True, exist_ok=True)
+    for package in PACKAGES:
+        if not list(debs.glob(package + "_*.deb")):
+            log(f"apt-get download {package}")
+            done = subprocess.run(["apt-get", "download", "-q", package], cwd=debs,
+                                  capture_output=True, text=True)
+            if done.returncode != 0:
+                sys.exit(f"apt-get download {package} failed (run apt-get update?):\n"
+                         + done.stderr)
+    marker = root / ".unpacked"
+    if not marker.exists():
+        for deb in sorted(debs.glob("*.deb")):
+            subprocess.run(["dpkg-deb", "-x", str(deb), str(root)], check=True)
+        marker.touch()
+    return root
+
+
+INLINE_TAGS = r"(?:a|span|em|strong|b|i|u|code|tt|kbd|var|samp|abbr|sub|sup|small|big|font|img)"
+
+
+def html_text(path):
+    text = path.read_text(encoding="utf-8", errors="replace")
+    text = re.sub(r"(?is)<(script|style|head)\b[^>]*>.*?</\1\s*>", "", text)
+    text = re.sub(r"(?is)</?" + INLINE_TAGS + r"\b[^>]*>", "", text)
+    text = re.sub(r"<[^>]+>", "\n", text)
+    return html.unescape(text)
+
+
+def roff_text(data):
+    lines = []
+    for line in data.splitlines():
+        if line.startswith((".", "'")):
+            continue
+        line = re.sub(r"\\f(\[[^]]*\]|\(..|.)", "", line)
+        line = line.replace("\\-", "-").replace("\\&", "").replace("\\e", "\\")
+        line = re.sub(r"\\\(..|\\\[[^]]*\]", "", line)
+        lines.append(line)
+    return "\n".join(lines)
+
+
+def sources(root):
+    for path in sorted((root / "usr/share/man/cs").rglob("*.gz")):
+        yield roff_text(gzip.decompress(path.read_bytes()).decode("utf-8", "replace"))
+    fortunes = root / "usr/share/games/fortunes/cs"
+    for path in sorted(fortunes.iterdir()) if fortunes.is_dir() else []:
+        if path.suffix in (".dat", ".u8") or "-sk" in path.name or path.is_symlink():
+            continue
+        text = path.read_text(encoding="utf-8", errors="replace")
+        yield "\n".join(line for line in text.splitlines() if line != "%")
+    for folder in ["usr/share/doc/aptitude/html/cs", "usr/share/libreoffice/help/cs",
+                   "usr/share/doc/lilypond", "usr/share/gimp/2.0/help/cs"]:
+        for path in sorted((root / folder).rglob("*.html")):
+            if folder.endswith("lilypond") and not path.name.endswith(".cs.html"):
+                continue  # the Czech pages only
+            yield html_text(path)
+
+
+def cases_agree(line):
+    """True when every cased character of the line is one of the 66 pairs."""
+    for c in line:
+        if c in PAIRED or (c.lower() == c and c.upper() == c):
+            continue
+        return False
+    return True
+
+
+def build_corpus(work):
+    corpus = work / "corpus.txt"
+    if corpus.exists() and corpus.stat().st_size >= MIN_CORPUS:
+        return corpus
+    root = fetch(work)
+    kept = []
+    size = 0
+    for text in sources(root):
+        for line in text.split("\n"):
+            line = " ".join(line.split())
+            if line and "\ufffd" not in line and cases_agree(line):
+                kept.append(line)
+                size += len(line.encode()) + 1
+    if size < MIN_CORPUS:
+        sys.exit(f"the corpus has only {size} bytes; expected at least {MIN_CORPUS}")
+    corpus.write_text("\n".join(kept) + "\n", encoding="utf-8")
+    return corpus
+
+
+# --- sed scripts --------------------------------------------------------------
+
+def rows(name):
+    """(pattern, replacement, chance) of each row in vocabulary/NAME_rows.cpp."""
+    found = []
+    literal = re.compile(r'"((?:[^"\\]|\\.)*)"')
+    for line in (ROOT / "vocabulary" / f"{name}_rows.cpp").read_text(encoding="utf-8").splitlines():
+        line = line.strip()
+        if not line.startswith('{"'):
+            continue
+        strings = literal.findall(line)
+        chance = int(re.search(r'",\s*(\d+)\s*\}', line).group(1))
+        if any("\\" in s for s in strings[:2]):
+            sys.exit(f"escapes in a row are not handled: {line}")
+        found.append((strings[0], strings[1], chance))
+    return found
+
+
+def sed_pattern(text):
+    return re.sub(r"([\\/.*\[\]^$])", r"\\\1", text)
+
+
+def sed_replacement(text):
+    return re.sub(r"([\\/&])", r"\\\1", text)
+
+
+def sed_script(name, lower_first, chance_rows):
+    lines = ["s/.*/\\L&/"] if lower_first else []
+    for pattern, replacement, chance in rows(name):
+        if chance >= 2 and not chance_rows:
+            continue
+        lines.append(f"s/{sed_pattern(pattern)}/{sed_replacement(replacement)}/gI")
+    return "\n".join(lines) + "\n"
+
+
+# --- runs -----------------------------------------------------------------
+
+def timed(command, source, target):
+    with open(source, "rb") as stdin, open(target, "wb") as stdout:
+        start = time.perf_counter()
+        subprocess.run(command, stdin=stdin, stdout=stdout, check=True, env=SED_ENV)
+        return time.perf_counter() - start
+
+
+def best_of(runs, command, source, target):
+    return min(timed(command, source, target) for _ in range(runs))
+
+
+def first_difference(a, b):
+    x = Path(a).read_bytes()
+    y = Path(b).read_bytes()
+    i = next((k for k in range(min(len(x), len(y))) if x[k] != y[k]), min(len(x), len(y)))
+    line = x.count(b"\n", 0, i) + 1
+    return f"sizes {len(x)} and {len(y)}, first difference at byte {i} (line {line})"
+
+
+def quiet_seed(kudrnej, forward_args, script, work):
+    """A seed under which no chance row fires: one whose run leaves every chance
+    row's pattern, each on a line of its own, as sed leaves it."""
+    probe = "\n".join(p for p, _, c in rows("forward") if c >= 2) + "\n"
+    expected = subprocess.run(["sed", "-f", script], input=probe.encode(), capture_output=True,
+                              check=True, env=SED_ENV).stdout
+    for seed in range(1000):
+        out = subprocess.run([kudrnej, *forward_args, f"--seed={seed}"], input=probe.encode(),
+                             capture_output=True, check=True).stdout
+        if out == expected:
+            return seed
+    sys.exit("no seed leaves the chance rows quiet")
+
+
+def compare(kudrnej, corpus, work, runs):
+    size = corpus.stat().st_size
+    forward_script = work / "forward.sed"
+    reverse_script = work / "reverse.sed"
+    forward_script.write_text(sed_script("forward", False, False), encoding="utf-8")
+    reverse_script.write_text(sed_script("reverse", True, True), encoding="utf-8")
+    forward_args = ["--case=off", "--no-smiley", "--no-babble"]
+    seed = quiet_seed(kudrnej, forward_args, forward_script, work)
+    directions = [
+        ("forward", ["sed", "-f", str(forward_script)], [kudrnej, *forward_args, f"--seed={seed}"]),
+        ("reverse", ["sed", "-f", str(reverse_script)], [kudrnej, "-r"]),
+    ]
+    ok = True
+    print(f"corpus: {size / 1e6:.1f} MB of Czech text, {corpus}")
+    print(f"{'direction':10} {'sed MB/s':>10} {'kudrnej MB/s':>13} {'ratio':>7}  output")
+    for name, sed, ours in directions:
+        sed_out = work / f"{name}.sed.out"
+        our_out = work / f"{name}.kudrnej.out"
+        sed_time = timed(sed, corpus, sed_out)
+        our_time = best_of(runs, ours, corpus, our_out)
+        same = sed_out.read_bytes() == our_out.read_bytes()
+        ok = ok and same
+        verdict = "identical" if same else "DIFFERENT: " + first_difference(sed_out, our_out)
+        print(f"{name:10} {size / sed_time / 1e6:10.2f} {size / our_time / 1e6:13.1f} "
+              f"{sed_time / our_time:7.1f}  {verdict}")
+    print(f"commands: {' '.join(directions[0][1])} / {' '.join(directions[0][2])}; "
+          f"{' '.join(directions[1][1])} / {' '.join(directions[1][2])}")
+    return ok
+
+
+def sized_copy(corpus, size, target):
+    data = corpus.read_bytes()
+    with open(target, "wb") as out:
+        written = 0
+        while written < size:
+            piece = data[: size - written]
+            out.write(piece)
+            written += len(piece)
+
+
+def scaling(kudrnej, corpus, work, runs):
+    print(f"{'input':>8} {'forward MB/s':>13} {'reverse MB/s':>13}")
+    for megabytes in (1, 10, 100):
+        path = work / f"input-{megabytes}MB.txt"
+        sized_copy(corpus, megabytes * 1000 * 1000, path)
+        forward = best_of(runs, [kudrnej, "--seed=1"], path, os.devnull)
+        reverse = best_of(runs, [kudrnej, "-r"], path, os.devnull)
+        size = path.stat().st_size
+        print(f"{megabytes:>5} MB {size / forward / 1e6:13.1f} {size / reverse / 1e6:13.1f}")
+        path.unlink()
+
+
+def peak_memory(kudrnej, corpus, args):
+    """Pipes 1 GiB of the corpus, repeated, through kudrnej; returns (MiB/s, peak RSS MiB)."""
+    data = corpus.read_bytes()
+    total = 1 << 30
+    process = subprocess.Popen([kudrnej, *args], stdin=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL)
+    start = time.perf_counter()
+    sent = 0
+    while sent < total:
+        piece = data[: total - sent]
+        process.stdin.write(piece)
+        sent += len(piece)
+    process.stdin.close()
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"kudrnej {' '.join(args)} failed on the 1 GiB input")
+    return sent / elapsed / 1e6, usage.ru_maxrss / 1024
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--kudrnej", default=str(ROOT / "build/bin/kudrnej"))
+    parser.add_argument("--work", default=str(ROOT / "build/bench"), help="corpus and outputs")
+    parser.add_argument("--runs", type=int, default=3, help="kudrnej runs; the best counts")
+    parser.add_argument("--skip-memory", action="store_true", help="no 1 GiB runs")
+    parser.add_argument("--skip-scaling", action="store_true", help="no 1/10/100 MB runs")
+    args = parser.parse_args()
+    if "GNU sed" not in subprocess.run(["sed", "--version"], capture_output=True,
+                                       text=True).stdout:
+        sys.exit("GNU sed is needed")
+    work = Path(args.work)
+    work.mkdir(parents=True, exist_ok=True)
+    corpus = build_corpus(work)
+    ok = compare(args.kudrnej, corpus, work, args.runs)
+    if not args.skip_scaling:
+        scaling(args.kudrnej, corpus, work, args.runs)
+    if not args.skip_memory:
+        for run in (["--seed=1"], ["-r"]):
+            speed, rss = peak_memory(args.kudrnej, corpus, run)
+            print(f"1 GiB through kudrnej {' '.join(run)}: {speed:.1f} MB/s, "
+                  f"peak resident memory {rss:.1f} MiB")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
