@@ -63,11 +63,32 @@ private:
 }  // namespace
 
 std::optional<std::size_t> FindInvalidUtf8(std::string_view text) {
+    const std::size_t n = text.size();
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < n) {
+        // Runs of ASCII eight bytes at a time, two-byte sequences inline; the
+        // rest as CharSize sees it.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char b = byte(i);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (byte(i + 1) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         const std::size_t size = CharSize(text, i);
         // CharSize takes a byte that is no valid sequence as one character of its own.
-        if (size == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return i;
+        if (size == 1) return i;
         i += size;
     }
     return std::nullopt;
