@@ -303,8 +303,10 @@ void Rewriter::ScanAll(std::size_t first) {
     std::uint32_t* hits = hits_.data();
     std::size_t count = 0;
     std::uint16_t state = 0;
-    for (std::size_t i = 0; i < size_; ++i) {
-        const std::uint16_t step = set.Step(state, fold[i]);
+    const RuleSet::Walker walk = set.Walk();
+    const std::size_t size = size_;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint16_t step = walk.Step(state, fold[i]);
         state = static_cast<std::uint16_t>(step >> 1);
         states[i] = state;
         hits[count] = static_cast<std::uint32_t>(i);  // kept only where a pattern ends
@@ -338,12 +340,13 @@ void Rewriter::Rescan(std::size_t rule, std::size_t first) {
         std::size_t j = startOf(k);
         std::size_t replacementEnd = j + rlen;
         std::uint16_t state = j > 0 ? states[j - 1] : 0;
+        const RuleSet::Walker walk = set.Walk();
         for (; j < size_; ++j) {
             if (k + 1 < count && j == startOf(k + 1)) {
                 ++k;  // the scan has reached the next replacement
                 replacementEnd = j + rlen;
             }
-            const std::uint16_t step = set.Step(state, fold[j]);
+            const std::uint16_t step = walk.Step(state, fold[j]);
             state = static_cast<std::uint16_t>(step >> 1);
             if (step & 1u) Found(state, j + 1, first);
             const bool inStep = j >= replacementEnd && states[j] == state &&
@@ -418,15 +421,15 @@ void Rewriter::Apply(std::size_t r) {
     // the recorded states move with the bytes they follow.
     if (rlen == len) {
         for (const std::size_t at : matches_) {
-            std::memcpy(text + at, repl, rlen);
-            std::memcpy(fold + at, replFold, rlen);
+            Move(text + at, repl, rlen);
+            Move(fold + at, replFold, rlen);
         }
     } else if (rlen < len) {
         const std::size_t shrink = len - rlen;
         std::size_t write = matches_[0];
         for (std::size_t k = 0; k < count; ++k) {
-            std::memcpy(text + write, repl, rlen);
-            std::memcpy(fold + write, replFold, rlen);
+            Move(text + write, repl, rlen);
+            Move(fold + write, replFold, rlen);
             write += rlen;
             const std::size_t from = matches_[k] + len;
             const std::size_t to = k + 1 < count ? matches_[k + 1] : size_;
@@ -453,8 +456,8 @@ void Rewriter::Apply(std::size_t r) {
             Move(reinterpret_cast<char*>(states + dest),
                  reinterpret_cast<const char*>(states + from),
                  (end - from) * sizeof(std::uint16_t));
-            std::memcpy(text + dest - rlen, repl, rlen);
-            std::memcpy(fold + dest - rlen, replFold, rlen);
+            Move(text + dest - rlen, repl, rlen);
+            Move(fold + dest - rlen, replFold, rlen);
             end = matches_[k];
         }
         size_ += grow * count;

@@ -84,6 +84,17 @@ public:
         return next_[(static_cast<std::size_t>(state) << shift_) |
                      classOf_[static_cast<unsigned char>(byte)]];
     }
+    // The same through a cursor that keeps the table in registers for a loop.
+    struct Walker {
+        const std::uint16_t* next;
+        const std::uint8_t* classOf;
+        unsigned shift;
+        std::uint16_t Step(std::uint16_t state, char byte) const noexcept {
+            return next[(static_cast<std::size_t>(state) << shift) |
+                        classOf[static_cast<unsigned char>(byte)]];
+        }
+    };
+    Walker Walk() const noexcept { return {next_.data(), classOf_, shift_}; }
     // Length of the longest pattern prefix that the state stands for.
     std::size_t Depth(std::uint16_t state) const noexcept { return depth_[state]; }
     // The rules whose patterns end in `state`.
