@@ -7,7 +7,8 @@ with `apt-get download` and unpacked into the work folder, never installed),
 writes the sed script that does what each direction's rule table does, checks
 that sed and kudrnej give byte-identical output, and prints both throughputs
 and their ratio. Then the peak resident memory of kudrnej on 1 GiB of input,
-and its throughput at 1, 10 and 100 MB.
+and its throughput at 1, 10 and 100 MB. Needs python3, GNU sed, apt-get and
+dpkg-deb, and GNU time (package time) for the memory figure.
 
     bench/compare_sed.py                  # kudrnej from build/bin, work in build/bench
     bench/compare_sed.py --skip-memory    # without the 1 GiB runs
@@ -266,12 +267,14 @@ def scaling(kudrnej, corpus, work, runs):
         path.unlink()
 
 
-def peak_memory(kudrnej, corpus, args):
-    """Pipes 1 GiB of the corpus, repeated, through kudrnej; returns (MiB/s, peak RSS MiB)."""
+def peak_memory(kudrnej, corpus, args, work):
+    """Pipes 1 GiB of the corpus, repeated, through kudrnej; returns (MB/s, peak
+    resident MiB as GNU time reports it for kudrnej alone)."""
     data = corpus.read_bytes()
     total = 1 << 30
-    process = subprocess.Popen([kudrnej, *args], stdin=subprocess.PIPE,
-                               stdout=subprocess.DEVNULL)
+    report = work / "time.out"
+    process = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", str(report), kudrnej, *args],
+                               stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
     start = time.perf_counter()
     sent = 0
     while sent < total:
@@ -279,11 +282,10 @@ def peak_memory(kudrnej, corpus, args):
         process.stdin.write(piece)
         sent += len(piece)
     process.stdin.close()
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - start
-    if status != 0:
+    if process.wait() != 0:
         sys.exit(f"kudrnej {' '.join(args)} failed on the 1 GiB input")
-    return sent / elapsed / 1e6, usage.ru_maxrss / 1024
+    elapsed = time.perf_counter() - start
+    return sent / elapsed / 1e6, int(report.read_text().split()[-1]) / 1024
 
 
 def main():
@@ -297,6 +299,8 @@ def main():
     if "GNU sed" not in subprocess.run(["sed", "--version"], capture_output=True,
                                        text=True).stdout:
         sys.exit("GNU sed is needed")
+    if not args.skip_memory and not os.access("/usr/bin/time", os.X_OK):
+        sys.exit("GNU time measures the memory: apt-get install time (or --skip-memory)")
     work = Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
     corpus = build_corpus(work)
@@ -305,7 +309,7 @@ def main():
         scaling(args.kudrnej, corpus, work, args.runs)
     if not args.skip_memory:
         for run in (["--seed=1"], ["-r"]):
-            speed, rss = peak_memory(args.kudrnej, corpus, run)
+            speed, rss = peak_memory(args.kudrnej, corpus, run, work)
             print(f"1 GiB through kudrnej {' '.join(run)}: {speed:.1f} MB/s, "
                   f"peak resident memory {rss:.1f} MiB")
     return 0 if ok else 1
