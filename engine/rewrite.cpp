@@ -299,20 +299,54 @@ void Rewriter::ScanAll(std::size_t first) {
     }
     const char* fold = fold_.data();
     std::uint16_t* states = state_.data();
-    if (hits_.size() < size_ + 1) hits_.resize(size_ + size_ / 2 + 1);
-    std::uint32_t* hits = hits_.data();
-    std::size_t count = 0;
-    std::uint16_t state = 0;
-    const RuleSet::Walker walk = set.Walk();
     const std::size_t size = size_;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::uint16_t step = walk.Step(state, fold[i]);
-        state = static_cast<std::uint16_t>(step >> 1);
-        states[i] = state;
-        hits[count] = static_cast<std::uint32_t>(i);  // kept only where a pattern ends
-        count += step & 1u;
+    if (hits_.size() < size + 1) hits_.resize(size + size / 2 + 1);
+    std::uint32_t* hits = hits_.data();
+    const RuleSet::Walker walk = set.Walk();
+    // Two walks at once hide the latency of each table look-up: the second
+    // half starts LongestPattern bytes early, from the root, which brings it
+    // to the true state by the middle (no state stands for more bytes).
+    const std::size_t warmUp = set.LongestPattern();
+    const std::size_t mid = size >= 4 * warmUp + 64 ? size / 2 : size;
+    std::uint16_t a = 0;
+    std::uint16_t b = 0;
+    for (std::size_t j = mid - std::min(mid, mid < size ? warmUp : 0); j < mid; ++j) {
+        b = static_cast<std::uint16_t>(walk.Step(b, fold[j]) >> 1);
     }
-    for (std::size_t h = 0; h < count; ++h) Found(states[hits[h]], hits[h] + std::size_t{1}, first);
+    std::size_t countA = 0;
+    std::size_t countB = mid;  // the second half's hits go from hits[mid] on
+    const std::size_t pairs = std::min(mid, size - mid);
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const std::size_t j = mid + i;
+        const std::uint16_t stepA = walk.Step(a, fold[i]);
+        const std::uint16_t stepB = walk.Step(b, fold[j]);
+        a = static_cast<std::uint16_t>(stepA >> 1);
+        b = static_cast<std::uint16_t>(stepB >> 1);
+        states[i] = a;
+        states[j] = b;
+        hits[countA] = static_cast<std::uint32_t>(i);  // kept only where a pattern ends
+        hits[countB] = static_cast<std::uint32_t>(j);
+        countA += stepA & 1u;
+        countB += stepB & 1u;
+    }
+    for (std::size_t i = pairs; i < mid; ++i) {
+        const std::uint16_t step = walk.Step(a, fold[i]);
+        a = static_cast<std::uint16_t>(step >> 1);
+        states[i] = a;
+        hits[countA] = static_cast<std::uint32_t>(i);
+        countA += step & 1u;
+    }
+    for (std::size_t j = mid + pairs; j < size; ++j) {
+        const std::uint16_t step = walk.Step(b, fold[j]);
+        b = static_cast<std::uint16_t>(step >> 1);
+        states[j] = b;
+        hits[countB] = static_cast<std::uint32_t>(j);
+        countB += step & 1u;
+    }
+    for (std::size_t h = 0; h < countA; ++h)
+        Found(states[hits[h]], hits[h] + std::size_t{1}, first);
+    for (std::size_t h = mid; h < countB; ++h)
+        Found(states[hits[h]], hits[h] + std::size_t{1}, first);
 }
 
 // After rule `rule` wrote its replacements (matches_, now at their new places):

@@ -1,5 +1,6 @@
 #include "engine/text.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -30,16 +31,45 @@ inline std::uint64_t MapAscii8(std::uint64_t x) noexcept {
 
 // A case mapping changes ASCII letters and the continuation byte of a valid
 // two-byte sequence led by 0xC3, 0xC4 or 0xC5. Such a lead byte is always a
-// character's first byte, so one byte of look-behind decides every byte.
+// character's first byte, so the byte before decides every byte: one table
+// row per kind of byte before (another byte, or one of the three leads).
+struct ByteMaps {
+    std::array<std::array<unsigned char, 256>, 4> row{};
+    std::array<unsigned char, 256> kind{};  // row to use for the byte after this one
+};
+
+template <bool kUpper>
+constexpr ByteMaps MakeByteMaps() {
+    ByteMaps m{};
+    const auto& ascii = kUpper ? kCase.upperAscii : kCase.lowerAscii;
+    const auto& cont = kUpper ? kCase.upper : kCase.lower;
+    for (std::size_t b = 0; b < 256; ++b) {
+        m.kind[b] = static_cast<unsigned char>(b >= 0xC3 && b <= 0xC5 ? b - 0xC3 + 1 : 0);
+        for (std::size_t k = 0; k < 4; ++k) {
+            unsigned char out = static_cast<unsigned char>(b);
+            if (b < 0x80) {
+                out = ascii[b];
+            } else if (k > 0 && b <= 0xBF) {
+                out = cont[k - 1][b - 0x80];
+            }
+            m.row[k][b] = out;
+        }
+    }
+    return m;
+}
+
+constexpr ByteMaps kUpperMaps = MakeByteMaps<true>();
+constexpr ByteMaps kLowerMaps = MakeByteMaps<false>();
+
 template <bool kUpper>
 void MapCaseInto(std::string_view text, char* out) noexcept {
+    const ByteMaps& maps = kUpper ? kUpperMaps : kLowerMaps;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    const char* in = text.data();
-    const auto& ascii = kUpper ? kCase.upperAscii : kCase.lowerAscii;
-    const auto& map = kUpper ? kCase.upper : kCase.lower;
     std::size_t i = 0;
+    unsigned char kind = 0;
     while (i < n) {
-        if (i + 8 <= n) {
+        if (i + 8 <= n && kind == 0) {
             std::uint64_t word;
             std::memcpy(&word, in + i, 8);
             if ((word & 0x8080808080808080ull) == 0) {
@@ -49,17 +79,12 @@ void MapCaseInto(std::string_view text, char* out) noexcept {
                 continue;
             }
         }
-        const unsigned char b = Byte(text, i);
-        if (b < 0x80) {
-            out[i] = static_cast<char>(ascii[b]);
-            ++i;
-        } else if (b >= 0xC3 && b <= 0xC5 && i + 1 < n && (Byte(text, i + 1) & 0xC0) == 0x80) {
-            out[i] = static_cast<char>(b);
-            out[i + 1] = static_cast<char>(map[b - 0xC3][Byte(text, i + 1) - 0x80]);
-            i += 2;
-        } else {
-            out[i] = static_cast<char>(b);
-            ++i;
+        // Eight bytes (or what is left) one by one, without branches.
+        const std::size_t stop = i + 8 < n ? i + 8 : n;
+        for (; i < stop; ++i) {
+            const unsigned char b = in[i];
+            out[i] = static_cast<char>(maps.row[kind][b]);
+            kind = maps.kind[b];
         }
     }
 }
