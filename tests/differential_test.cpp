@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/rewrite.h"
 #include "engine/text.h"
 #include "engine/transform.h"
 #include "reference/reference.h"
@@ -396,6 +397,35 @@ TEST(Differential, RandomRuleTables) {
             ASSERT_TRUE(SameRestore(text, s, store));
         }
     }
+}
+
+}  // namespace
+}  // namespace roz
+
+namespace roz {
+namespace {
+
+TEST(Differential, TableTooLargeForTheAutomaton) {
+    // Over 32768 trie states: every rule is then a candidate everywhere.
+    std::mt19937 random(3);
+    VocabularyStore store;
+    store.ForwardRules = RuleTable(3200);
+    store.ReverseRules = RuleTable(3200);
+    std::string text;
+    for (std::size_t r = 0; r < 3200; ++r) {
+        std::string pattern;
+        for (int k = 0; k < 16; ++k) pattern += static_cast<char>('a' + random() % 20);
+        const std::string replacement = r % 3 == 0 ? "" : pattern.substr(0, 1 + r % 5);
+        store.AddForwardRule(pattern, replacement, static_cast<std::uint8_t>(r % 4));
+        store.AddReverseRule(pattern, replacement, 1);
+        if (r % 400 == 0) text += pattern + (r % 800 == 0 ? "\n" : " ");
+    }
+    text += "aaaa bbbb\nxx";
+    ASSERT_FALSE(
+        detail::RuleSet(store.ReverseRules, detail::RuleSet::ChanceRows::Ignore).HasAutomaton());
+    const TransformSettings s = testing::RulesOnly();
+    for (std::uint32_t seed = 0; seed < 3; ++seed) ASSERT_TRUE(SameMangle(text, s, seed, store));
+    ASSERT_TRUE(SameRestore(text, s, store));
 }
 
 }  // namespace
