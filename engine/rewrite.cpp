@@ -8,6 +8,10 @@
 
 #include "engine/text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace roz::detail {
 namespace {
 
@@ -37,6 +41,11 @@ constexpr int Commonness(unsigned char b) {
     if (b >= '0' && b <= '9') return 25;
     if (b == ',' || b == '.' || b == '\n') return 40;
     return 15;
+}
+
+// IsCharStart with its common case, a byte that continues nothing, in line.
+inline bool StartsChar(const char* s, std::size_t n, std::size_t p) noexcept {
+    return p >= n || (static_cast<unsigned char>(s[p]) & 0xC0) != 0x80 || IsCharStart(s, n, p);
 }
 
 std::uint64_t Load8(const char* p) noexcept {
@@ -418,14 +427,36 @@ void Rewriter::FindMatches(const CompiledRule& rule, std::size_t from, std::size
     // Candidate starts run from `from` to `last`; the anchor sits `anchor` further on.
     const std::size_t last = to - len;
     std::size_t pos = from;
+    auto matchesAt = [&](std::size_t start) {
+        return (Load8(fold + start) & rule.HeadMask) == rule.Head &&
+               (len <= 8 || std::memcmp(fold + start + 8, rule.Fold.data() + 8, len - 8) == 0) &&
+               StartsChar(text, size_, start) && StartsChar(text, size_, start + len);
+    };
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: every anchor byte of a block in one mask, so
+    // that dense occurrences cost no call each (the buffers' slack covers the
+    // last block's overhang).
+    const __m128i needle = _mm_set1_epi8(anchorByte);
+    const std::size_t end = last + anchor + 1;
+    for (std::size_t i = from + anchor; i < end; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+        if (end - i < 16) mask &= (1u << (end - i)) - 1;
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t start = i + static_cast<std::size_t>(__builtin_ctz(mask)) - anchor;
+            if (start < pos || !matchesAt(start)) continue;
+            matches_.push_back(start);
+            if (rule.ByChance) return;
+            pos = start + len;
+        }
+    }
+#else
     while (pos <= last) {
         const void* hit = std::memchr(fold + pos + anchor, anchorByte, last - pos + 1);
         if (hit == nullptr) break;
         const std::size_t start =
             static_cast<std::size_t>(static_cast<const char*>(hit) - fold) - anchor;
-        if ((Load8(fold + start) & rule.HeadMask) != rule.Head ||
-            (len > 8 && std::memcmp(fold + start + 8, rule.Fold.data() + 8, len - 8) != 0) ||
-            !IsCharStart(text, size_, start) || !IsCharStart(text, size_, start + len)) {
+        if (!matchesAt(start)) {
             pos = start + 1;
             continue;
         }
@@ -433,6 +464,7 @@ void Rewriter::FindMatches(const CompiledRule& rule, std::size_t from, std::size
         if (rule.ByChance) return;
         pos = start + len;
     }
+#endif
 }
 
 void Rewriter::Apply(std::size_t r) {
