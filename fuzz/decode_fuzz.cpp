@@ -3,11 +3,13 @@
 // and byte offset of the first byte refused, against the plain models of
 // text_model.h.
 //
-// Input: one flag byte and two split points (from the back), then the bytes.
-// The bytes are read as UTF-8 (through HostileText when flag 1 is set) and as
-// Windows-1250, once whole and once split into up to three inputs.
+// Input: one flag byte, two split points and a chunking (from the back), then
+// the bytes. The bytes are read as UTF-8 (through HostileText when flag 1 is
+// set) and as Windows-1250: whole, split into up to three inputs, and fed to
+// kudrnej's InputDecoder in blocks of random size, cut anywhere.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -118,10 +120,37 @@ void CheckWindows1250(std::string_view bytes) {
     }
 }
 
-// The joined inputs through DecodeInput: the result, or the message naming
-// the input and the offset within it of the first byte refused.
+// The inputs fed to an InputDecoder in blocks of 1 to `longest` bytes, as
+// kudrnej reads them: the text, or the Failure's message.
+std::string Streamed(const roz::cli::InputText& input, roz::cli::Encoding encoding,
+                     std::uint32_t chunking) {
+    static constexpr std::size_t kLongest[] = {1, 2, 3, 4, 5, 7, 64, 65536};
+    const std::size_t longest = kLongest[chunking & 7];
+    std::uint32_t state = chunking | 1;
+    roz::cli::InputDecoder decoder(encoding);
+    std::string text;
+    for (std::size_t i = 0; i < input.sources.size(); ++i) {
+        const std::size_t start = input.sources[i].start;
+        const std::size_t end =
+            i + 1 < input.sources.size() ? input.sources[i + 1].start : input.bytes.size();
+        std::string_view rest = std::string_view(input.bytes).substr(start, end - start);
+        decoder.BeginInput(input.sources[i].name);
+        while (!rest.empty()) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            const std::size_t size = std::min(rest.size(), 1 + state % longest);
+            decoder.Decode(rest.substr(0, size), text);
+            rest.remove_prefix(size);
+        }
+    }
+    decoder.Finish();
+    return text;
+}
+
+// The joined inputs through DecodeInput and through an InputDecoder fed in
+// blocks: the result, or the message naming the input and the offset within
+// it of the first byte refused.
 void CheckInputs(std::string_view bytes, std::size_t split1, std::size_t split2,
-                 roz::cli::Encoding encoding) {
+                 std::uint32_t chunking, roz::cli::Encoding encoding) {
     roz::cli::InputText input;
     input.bytes = std::string(bytes);
     const std::size_t a = split1 % (bytes.size() + 1);
@@ -155,18 +184,21 @@ void CheckInputs(std::string_view bytes, std::size_t split1, std::size_t split2,
         const std::string offset = std::to_string(*refused - sources[k].start);
         want = encoding == roz::cli::Encoding::Utf8
                    ? where + offset + "; if it is Windows-1250 text, use --encoding=windows-1250"
-                   : where + hex + " at byte offset " + offset +
-                         " is not a Windows-1250 character";
+                   : where + hex + " at byte offset " + offset + " is not a Windows-1250 character";
     }
-    std::string got;
-    try {
-        got = roz::cli::DecodeInput(input, encoding);
-        if (refused) Fail("DecodeInput", bytes, "accepted", want);
-    } catch (const roz::cli::Failure& e) {
-        got = e.what();
-        if (!refused) Fail("DecodeInput", bytes, "refused: " + got, "accepted");
-    }
-    if (got != want) Fail("DecodeInput", bytes, Escaped(got), Escaped(want));
+    const auto check = [&](const char* what, auto&& decode) {
+        std::string got;
+        try {
+            got = decode();
+            if (refused) Fail(what, bytes, "accepted", want);
+        } catch (const roz::cli::Failure& e) {
+            got = e.what();
+            if (!refused) Fail(what, bytes, "refused: " + got, "accepted");
+        }
+        if (got != want) Fail(what, bytes, Escaped(got), Escaped(want));
+    };
+    check("DecodeInput", [&] { return roz::cli::DecodeInput(input, encoding); });
+    check("InputDecoder in blocks", [&] { return Streamed(input, encoding, chunking); });
 }
 
 }  // namespace
@@ -181,12 +213,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto flags = input.ConsumeIntegral<std::uint8_t>();
     const auto split1 = input.ConsumeIntegral<std::uint16_t>();
     const auto split2 = input.ConsumeIntegral<std::uint16_t>();
+    const auto chunking = input.ConsumeIntegral<std::uint32_t>();
     const std::string bytes = input.ConsumeRemainingBytesAsString();
     const std::string text = (flags & 1) != 0 ? roz::fuzz::HostileText(bytes) : bytes;
 
     CheckUtf8(text);
     CheckWindows1250(bytes);
-    CheckInputs(text, split1, split2, roz::cli::Encoding::Utf8);
-    CheckInputs(bytes, split1, split2, roz::cli::Encoding::Windows1250);
+    CheckInputs(text, split1, split2, chunking, roz::cli::Encoding::Utf8);
+    CheckInputs(bytes, split1, split2, chunking, roz::cli::Encoding::Windows1250);
     return 0;
 }

@@ -121,13 +121,15 @@ transform_seed("small-table-modulus-zero", RANDOM | ALL, 0, 3, 1, b"\x01",
                rows=[(b"\x01", b"", 1)], smileys=[b""], babble=[b""])
 
 
-def decode_seed(name, flags, data, split1=0, split2=0):
+def decode_seed(name, flags, data, split1=0, split2=0, chunking=0x9E3779B1):
     s = Seed().byte(flags).byte(split1 >> 8).byte(split1).byte(split2 >> 8).byte(split2)
+    s.u32(chunking)
     write("decode", name, s.data(data))
 
 
 # fuzz_decode flag 1: the UTF-8 side goes through the hostile tokens. The two
-# split points cut the bytes into three inputs.
+# split points cut the bytes into three inputs; the chunking's low three bits
+# pick the longest block the decoder gets (0 -> 1 byte, 6 -> 64).
 decode_seed("czech-utf8", 0, u("Škola je hustá, žluťoučký kůň úpěl ďábelské ódy.\r\n"), 3, 7)
 decode_seed("czech-windows-1250", 0, "Škola je hustá, žluťoučký kůň.\r\n".encode("cp1250"), 5, 2)
 decode_seed("undefined-bytes", 0, b"ab\x81cd\x83\x88\x90\x98", 1, 3)
