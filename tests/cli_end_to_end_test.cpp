@@ -18,8 +18,7 @@
 #include "engine/random.h"
 #include "engine/store.h"
 #include "engine/transform.h"
-
-extern char** environ;
+#include "spawn_support.h"
 
 namespace {
 
@@ -77,14 +76,8 @@ protected:
         }
         posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> argv_strings = {KUDRNEJ_PATH};
-        argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_strings) argv.push_back(a.data());
-        argv.push_back(nullptr);
         pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, KUDRNEJ_PATH, &actions, nullptr, argv.data(), environ);
+        const int spawned = roz::testing::SpawnWithArgs(KUDRNEJ_PATH, args, &actions, pid);
         posix_spawn_file_actions_destroy(&actions);
         if (pipe_fds[1] >= 0) close(pipe_fds[1]);
         Outcome outcome;
