@@ -19,18 +19,7 @@ namespace roz {
 namespace {
 
 using testing::Builtin;
-
-std::string ReadSample() {
-    std::ifstream in(ROZ_TEST_DATA_DIR "/czech_sample.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-const std::string& CzechSample() {
-    static const std::string text = ReadSample();
-    return text;
-}
+using testing::CzechSample;
 
 // Bytes as C escapes, for readable failure messages.
 std::string Escaped(std::string_view text) {

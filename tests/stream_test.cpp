@@ -18,13 +18,6 @@ namespace {
 
 using testing::Builtin;
 
-std::string Sample() {
-    std::ifstream in(ROZ_TEST_DATA_DIR "/czech_sample.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Random cut points: single bytes (splitting UTF-8 sequences and CR LF pairs),
 // empty chunks, and long stretches.
 std::vector<std::string_view> Chunks(std::string_view text, std::mt19937& random) {
@@ -47,7 +40,7 @@ std::string Streamed(Stream& stream, const std::vector<std::string_view>& chunks
 }
 
 TEST(Streams, AnyChunkingGivesTheWholeTextResult) {
-    const std::string czech = Sample();
+    const std::string& czech = testing::CzechSample();
     const std::string texts[] = {
         czech,
         "",

@@ -2,13 +2,28 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/store.h"
 #include "engine/transform.h"
 
 namespace roz::testing {
+
+#ifdef ROZ_TEST_DATA_DIR
+// The real Czech text of tests/data, read once.
+inline const std::string& CzechSample() {
+    static const std::string text = [] {
+        std::ifstream in(ROZ_TEST_DATA_DIR "/czech_sample.txt", std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }();
+    return text;
+}
+#endif
 
 inline const VocabularyStore& Builtin() {
     static const VocabularyStore store = VocabularyStore::Builtin();
@@ -31,8 +46,8 @@ inline TransformSettings RulesOnly() {
     return s;
 }
 
-inline std::string Mangle(const std::string& text, const TransformSettings& s,
-                          std::uint32_t seed, const VocabularyStore& store = Builtin()) {
+inline std::string Mangle(const std::string& text, const TransformSettings& s, std::uint32_t seed,
+                          const VocabularyStore& store = Builtin()) {
     auto g = Generator::Fixed(seed);
     return MangleText(text, s, store, g);
 }
