@@ -103,35 +103,297 @@ bool IsCharStart(const char* s, std::size_t n, std::size_t p) noexcept {
     return true;
 }
 
+// Groups of at most this many rules go without an automaton.
+constexpr std::size_t kDirectSearch = 4;
+
+RuleGroup::RuleGroup(std::vector<CompiledRule> rules) : rules_(std::move(rules)) {
+    for (const CompiledRule& rule : rules_) longest_ = std::max(longest_, rule.Fold.size());
+    BuildAutomaton();
+}
+
+namespace {
+
+CompiledRule Compile(const Tnahrad& slot, bool byChance) {
+    CompiledRule rule;
+    rule.Fold = UpperText(slot.Pattern);
+    rule.Replacement = slot.Replacement;
+    rule.ReplacementFold = UpperText(slot.Replacement);
+    rule.ContextFree = !slot.Replacement.empty() && IsWholeUtf8(slot.Replacement);
+    rule.ByChance = byChance;
+    for (std::size_t i = 1; i < rule.Fold.size(); ++i) {
+        const auto b = static_cast<unsigned char>(rule.Fold[i]);
+        if (Commonness(b) < Commonness(static_cast<unsigned char>(rule.Fold[rule.Anchor]))) {
+            rule.Anchor = i;
+        }
+    }
+    const std::size_t head = std::min<std::size_t>(8, rule.Fold.size());
+    std::memcpy(&rule.Head, rule.Fold.data(), head);
+    rule.HeadMask = head == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * head)) - 1;
+    return rule;
+}
+
+// A rule that a CharMap can take: one whole character replaced, every time,
+// by whole UTF-8.
+bool IsCharRule(const CompiledRule& rule) {
+    return rule.ContextFree && !rule.ByChance && IsWholeUtf8(rule.Fold) &&
+           CharSize(rule.Fold, 0) == rule.Fold.size();
+}
+
+// Some character of `chars` (folded) occurs in `text` (folded). Compares
+// bytes, which can only find more than whole characters would: safe here.
+bool SharesChar(std::string_view chars, std::string_view text) {
+    for (std::size_t i = 0; i < chars.size();) {
+        const std::size_t size = CharSize(chars, i);
+        if (text.find(chars.substr(i, size)) != std::string_view::npos) return true;
+        i += size;
+    }
+    return false;
+}
+
+// Running the character rule `c` before `rule` gives what running it after
+// does, for every text: `rule` replaces whole UTF-8 every time, `c` touches no
+// character of its pattern or replacement, and `c` writes no character of its
+// pattern. Then both see the same occurrences either way.
+bool Commutes(const CompiledRule& c, const CompiledRule& rule) {
+    return rule.ContextFree && !rule.ByChance && !SharesChar(c.Fold, rule.Fold) &&
+           !SharesChar(c.Fold, rule.ReplacementFold) && !SharesChar(c.ReplacementFold, rule.Fold);
+}
+
+}  // namespace
+
 RuleSet::RuleSet(const RuleTable& table, ChanceRows chance)
     : source_(table.begin(), table.end()), chance_(chance) {
+    // Stages as lists of compiled rules first, with each rule's number.
+    struct Pending {
+        bool Map;
+        std::vector<CompiledRule> Rules;
+        std::vector<std::size_t> Numbers;
+    };
+    std::vector<Pending> pending;
+    std::size_t number = 0;
     for (const Tnahrad& slot : table) {
         const bool byChance = chance == ChanceRows::Apply && slot.Chance >= 2;
         if (slot.Pattern.empty()) {
             if (byChance) draws_.push_back({slot.Chance, -1});
             continue;
         }
-        if (byChance) draws_.push_back({slot.Chance, static_cast<std::int32_t>(rules_.size())});
-        CompiledRule rule;
-        rule.Fold = UpperText(slot.Pattern);
-        rule.Replacement = slot.Replacement;
-        rule.ReplacementFold = UpperText(slot.Replacement);
-        rule.ContextFree = !slot.Replacement.empty() && IsWholeUtf8(slot.Replacement);
-        rule.ByChance = byChance;
-        for (std::size_t i = 1; i < rule.Fold.size(); ++i) {
-            const auto b = static_cast<unsigned char>(rule.Fold[i]);
-            if (Commonness(b) < Commonness(static_cast<unsigned char>(rule.Fold[rule.Anchor]))) {
-                rule.Anchor = i;
+        if (byChance) draws_.push_back({slot.Chance, static_cast<std::int32_t>(number)});
+        if (slot.Pattern.find('\n') != std::string::npos) spansLines_ = true;
+        CompiledRule rule = Compile(slot, byChance);
+        // A character rule joins the earliest map it can move back to, past
+        // stages whose every rule it commutes with; with no map in reach it
+        // stays in the group before it (a map of its own would cost a pass).
+        // Any other rule joins the last group.
+        std::size_t target = pending.size();
+        if (IsCharRule(rule)) {
+            if (pending.empty()) pending.push_back({true, {}, {}});
+            for (std::size_t i = pending.size(); i-- > 0;) {
+                if (pending[i].Map) target = i;
+                const auto& rules = pending[i].Rules;
+                if (!std::all_of(rules.begin(), rules.end(),
+                                 [&](const CompiledRule& r) { return Commutes(rule, r); }))
+                    break;
             }
         }
-        const std::size_t head = std::min<std::size_t>(8, rule.Fold.size());
-        std::memcpy(&rule.Head, rule.Fold.data(), head);
-        rule.HeadMask = head == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * head)) - 1;
-        if (slot.Pattern.find('\n') != std::string::npos) spansLines_ = true;
-        longest_ = std::max(longest_, rule.Fold.size());
-        rules_.push_back(std::move(rule));
+        if (target == pending.size()) {
+            if (pending.empty() || pending.back().Map) pending.push_back({false, {}, {}});
+            target = pending.size() - 1;
+        }
+        pending[target].Rules.push_back(std::move(rule));
+        pending[target].Numbers.push_back(number++);
     }
-    BuildAutomaton();
+    places_.resize(number);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        for (std::size_t k = 0; k < pending[i].Numbers.size(); ++k) {
+            places_[pending[i].Numbers[k]] = {static_cast<std::uint32_t>(i),
+                                              static_cast<std::uint32_t>(k)};
+        }
+        Stage stage;
+        if (pending[i].Map) {
+            stage.Map = std::make_unique<const CharMap>(pending[i].Rules);
+        } else {
+            stage.Group = std::make_unique<const RuleGroup>(std::move(pending[i].Rules));
+        }
+        stages_.push_back(std::move(stage));
+    }
+}
+
+bool RuleSet::HasAutomaton() const noexcept {
+    return std::all_of(stages_.begin(), stages_.end(),
+                       [](const Stage& s) { return !s.Group || s.Group->HasAutomaton(); });
+}
+
+namespace {
+
+std::uint32_t CharKey(std::string_view c) noexcept {
+    std::uint32_t key = 0;
+    std::memcpy(&key, c.data(), std::min<std::size_t>(c.size(), 4));
+    return key;
+}
+
+std::size_t TwoByteIndex(unsigned char lead, unsigned char next) noexcept {
+    return ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
+}
+
+}  // namespace
+
+CharMap::CharMap(const std::vector<CompiledRule>& rules) : twoByte_(2048) {
+    for (unsigned b = 0; b < 128; ++b) {
+        ascii_[b].Bytes[0] = static_cast<char>(b);
+        ascii_[b].Size = 1;
+    }
+    for (std::size_t k = 0; k < twoByte_.size(); ++k) {
+        twoByte_[k].Bytes[0] = static_cast<char>(0xC0 | (k >> 6));
+        twoByte_[k].Bytes[1] = static_cast<char>(0x80 | (k & 0x3F));
+        twoByte_[k].Size = 2;
+    }
+    // Every character that some rule matches: the capital of its pattern and
+    // that capital's small letter. Its image: the rules run over it alone.
+    std::vector<std::string> domain;
+    for (const CompiledRule& rule : rules) {
+        domain.push_back(rule.Fold);
+        domain.push_back(LowerText(rule.Fold));
+    }
+    std::sort(domain.begin(), domain.end());
+    domain.erase(std::unique(domain.begin(), domain.end()), domain.end());
+    for (const std::string& c : domain) {
+        std::string image = c;
+        for (const CompiledRule& rule : rules)
+            image = ReplaceText(image, rule.Fold, rule.Replacement);
+        if (image != c) Set(c, image);
+    }
+    std::sort(long_.begin(), long_.end(),
+              [](const Long& a, const Long& b) { return a.Key < b.Key; });
+}
+
+void CharMap::Set(std::string_view c, std::string_view image) {
+    growth_ = std::max(growth_, (image.size() + c.size() - 1) / c.size());
+    const auto lead = static_cast<unsigned char>(c[0]);
+    Short* entry = c.size() == 1   ? &ascii_[lead]
+                   : c.size() == 2 ? &twoByte_[TwoByteIndex(lead, static_cast<unsigned char>(c[1]))]
+                                   : nullptr;
+    if (entry != nullptr && image.size() < 16) {
+        std::memcpy(entry->Bytes, image.data(), image.size());
+        entry->Size = static_cast<std::uint8_t>(image.size());
+        return;
+    }
+    if (entry != nullptr) entry->Size = kLong;
+    if (c.size() > 2) longer_[lead] = true;
+    long_.push_back({CharKey(c), static_cast<std::uint32_t>(images_.size()),
+                     static_cast<std::uint32_t>(image.size())});
+    images_.insert(images_.end(), image.begin(), image.end());
+    images_.resize((images_.size() + 15) / 16 * 16 + 16, '\0');
+}
+
+// The image of a character kept in images_, or an empty view for a character
+// the map leaves alone.
+std::string_view CharMap::LongImage(std::string_view c) const noexcept {
+    const std::uint32_t key = CharKey(c);
+    const auto it = std::lower_bound(long_.begin(), long_.end(), key,
+                                     [](const Long& a, std::uint32_t k) { return a.Key < k; });
+    if (it == long_.end() || it->Key != key) return {};
+    return std::string_view(images_.data() + it->Offset, it->Size);
+}
+
+std::size_t CharMap::Apply(const char* text, std::size_t n, char* out) const noexcept {
+    char* w = out;
+    const std::string_view whole(text, n);
+    // Writes a Short image whole (sixteen bytes; `out` has slack) or a long one.
+    auto write = [&](const Short& entry, std::size_t i, std::size_t size) {
+        if (entry.Size != kLong) {
+            std::memcpy(w, &entry, 16);
+            w += entry.Size;
+            return;
+        }
+        const std::string_view image = LongImage(whole.substr(i, size));
+        for (std::size_t k = 0; k < image.size(); k += 16) std::memcpy(w + k, image.data() + k, 16);
+        w += image.size();
+    };
+    for (std::size_t i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            write(ascii_[b], i, 1);
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n &&
+            (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+            write(twoByte_[TwoByteIndex(b, static_cast<unsigned char>(text[i + 1]))], i, 2);
+            i += 2;
+            continue;
+        }
+        const std::size_t size = CharSize(whole, i);
+        const std::string_view image =
+            size > 2 && longer_[b] ? LongImage(whole.substr(i, size)) : std::string_view();
+        if (image.empty()) {
+            for (std::size_t k = 0; k < size; ++k) *w++ = text[i + k];
+        } else {
+            for (std::size_t k = 0; k < image.size(); k += 16)
+                std::memcpy(w + k, image.data() + k, 16);
+            w += image.size();
+        }
+        i += size;
+    }
+    return static_cast<std::size_t>(w - out);
+}
+
+Rewriter::Rewriter(std::shared_ptr<const RuleSet> rules) : set_(std::move(rules)) {
+    for (const RuleSet::Stage& stage : set_->Stages()) {
+        if (stage.Group) groups_.emplace_back(*stage.Group);
+    }
+}
+
+void Rewriter::Disable(std::size_t rule) {
+    const RuleSet::Place place = set_->PlaceOf(rule);
+    std::size_t group = 0;
+    for (std::size_t i = 0; i < place.Stage; ++i) {
+        if (set_->Stages()[i].Group) ++group;
+    }
+    groups_[group].Disable(place.Index);
+}
+
+void Rewriter::Rewrite(std::string_view piece, bool lower, std::string& out) {
+    const auto& stages = set_->Stages();
+    if (stages.empty()) {
+        const std::size_t base = out.size();
+        out.resize(base + piece.size());
+        if (lower) {
+            LowerInto(piece, out.data() + base);
+        } else {
+            std::memcpy(out.data() + base, piece.data(), piece.size());
+        }
+        return;
+    }
+    std::string_view current = piece;
+    std::size_t group = 0;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const bool last = i + 1 == stages.size();
+        std::string& buffer = buffer_[i & 1];
+        if (stages[i].Group) {
+            std::string& target = last ? out : buffer;
+            if (!last) target.clear();
+            groups_[group++].Rewrite(current, lower, target);
+        } else {
+            if (lower) {
+                buffer_[1 - (i & 1)].resize(current.size());
+                LowerInto(current, buffer_[1 - (i & 1)].data());
+                current = buffer_[1 - (i & 1)];
+            }
+            const CharMap& map = *stages[i].Map;
+            const std::size_t room = current.size() * map.Growth() + 16;
+            if (buffer.size() < room) buffer.resize(std::max(room, buffer.size() * 3 / 2));
+            const std::size_t size = map.Apply(current.data(), current.size(), buffer.data());
+            if (last) {
+                out.append(buffer.data(), size);
+                return;
+            }
+            current = std::string_view(buffer.data(), size);
+            lower = false;
+            continue;
+        }
+        lower = false;
+        current = buffer;
+    }
 }
 
 bool RuleSet::Equals(const RuleTable& table, ChanceRows chance) const {
@@ -143,7 +405,9 @@ bool RuleSet::Equals(const RuleTable& table, ChanceRows chance) const {
                                            });
 }
 
-void RuleSet::BuildAutomaton() {
+void RuleGroup::BuildAutomaton() {
+    // A few rules search faster by themselves, sixteen bytes at a time.
+    if (rules_.size() <= kDirectSearch) return;
     bool used[256] = {};
     for (const CompiledRule& rule : rules_) {
         for (const char c : rule.Fold) used[static_cast<unsigned char>(c)] = true;
@@ -241,7 +505,7 @@ std::shared_ptr<const RuleSet> RuleSet::For(const RuleTable& table, ChanceRows c
     return set;
 }
 
-Rewriter::Rewriter(std::shared_ptr<const RuleSet> rules) : set_(std::move(rules)) {
+GroupRewriter::GroupRewriter(const RuleGroup& group) : set_(&group) {
     const std::size_t count = set_->Rules().size();
     active_.assign(count, 1);
     pending_.assign(count / 64 + 1, 0);
@@ -251,7 +515,7 @@ Rewriter::Rewriter(std::shared_ptr<const RuleSet> rules) : set_(std::move(rules)
 
 // Every buffer keeps 64 bytes of slack beyond `size`, so that word loads near
 // the end of the piece stay inside it.
-void Rewriter::Reserve(std::size_t size) {
+void GroupRewriter::Reserve(std::size_t size) {
     size += 64;
     if (text_.size() < size) {
         const std::size_t grown = std::max(size, text_.size() + text_.size() / 2);
@@ -261,7 +525,7 @@ void Rewriter::Reserve(std::size_t size) {
     }
 }
 
-void Rewriter::Load(std::string_view piece, bool lower) {
+void GroupRewriter::Load(std::string_view piece, bool lower) {
     Reserve(piece.size());
     size_ = piece.size();
     if (lower) {
@@ -275,7 +539,7 @@ void Rewriter::Load(std::string_view piece, bool lower) {
 
 // Marks every active rule from `first` on that ends in `state` at byte `end`
 // as pending and widens its bounds.
-void Rewriter::Found(std::uint16_t state, std::size_t end, std::size_t first) {
+void GroupRewriter::Found(std::uint16_t state, std::size_t end, std::size_t first) {
     const auto& rules = set_->Rules();
     for (const std::uint32_t* it = set_->OutputsBegin(state); it != set_->OutputsEnd(state); ++it) {
         const std::size_t rule = *it;
@@ -295,8 +559,8 @@ void Rewriter::Found(std::uint16_t state, std::size_t end, std::size_t first) {
 }
 
 // Scans the whole piece, recording the state after every byte.
-void Rewriter::ScanAll(std::size_t first) {
-    const RuleSet& set = *set_;
+void GroupRewriter::ScanAll(std::size_t first) {
+    const RuleGroup& set = *set_;
     if (!set.HasAutomaton()) {
         for (std::size_t rule = first; rule < set.Rules().size(); ++rule) {
             if (active_[rule] == 0 || set.Rules()[rule].Fold.size() > size_) continue;
@@ -311,7 +575,7 @@ void Rewriter::ScanAll(std::size_t first) {
     const std::size_t size = size_;
     if (hits_.size() < size + 1) hits_.resize(size + size / 2 + 1);
     std::uint32_t* hits = hits_.data();
-    const RuleSet::Walker walk = set.Walk();
+    const RuleGroup::Walker walk = set.Walk();
     // Two walks at once hide the latency of each table look-up: the second
     // half starts LongestPattern bytes early, from the root, which brings it
     // to the true state by the middle (no state stands for more bytes).
@@ -363,8 +627,8 @@ void Rewriter::ScanAll(std::size_t first) {
 // until the state is again the one recorded for the old text and too shallow
 // to reach back into the replacement. Every occurrence that holds a byte of a
 // replacement is found on the way; all others were there before.
-void Rewriter::Rescan(std::size_t rule, std::size_t first) {
-    const RuleSet& set = *set_;
+void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
+    const RuleGroup& set = *set_;
     if (!set.HasAutomaton()) {
         ScanAll(first);
         return;
@@ -383,7 +647,7 @@ void Rewriter::Rescan(std::size_t rule, std::size_t first) {
         std::size_t j = startOf(k);
         std::size_t replacementEnd = j + rlen;
         std::uint16_t state = j > 0 ? states[j - 1] : 0;
-        const RuleSet::Walker walk = set.Walk();
+        const RuleGroup::Walker walk = set.Walk();
         for (; j < size_; ++j) {
             if (k + 1 < count && j == startOf(k + 1)) {
                 ++k;  // the scan has reached the next replacement
@@ -401,7 +665,7 @@ void Rewriter::Rescan(std::size_t rule, std::size_t first) {
     }
 }
 
-void Rewriter::Rewrite(std::string_view piece, bool lower, std::string& out) {
+void GroupRewriter::Rewrite(std::string_view piece, bool lower, std::string& out) {
     Load(piece, lower);
     ScanAll(0);
     for (std::size_t w = 0; w < pending_.size(); ++w) {
@@ -416,7 +680,7 @@ void Rewriter::Rewrite(std::string_view piece, bool lower, std::string& out) {
 
 // Leftmost occurrences of the rule's pattern in fold[from, to) that cover
 // whole characters, never overlapping (only the first for a chance rule).
-void Rewriter::FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to) {
+void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to) {
     matches_.clear();
     const std::size_t len = rule.Fold.size();
     if (to < from + len) return;
@@ -467,7 +731,7 @@ void Rewriter::FindMatches(const CompiledRule& rule, std::size_t from, std::size
 #endif
 }
 
-void Rewriter::Apply(std::size_t r) {
+void GroupRewriter::Apply(std::size_t r) {
     if (active_[r] == 0) return;
     const CompiledRule& rule = set_->Rules()[r];
     const std::size_t len = rule.Fold.size();

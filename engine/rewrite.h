@@ -1,7 +1,8 @@
 // The machinery behind the fast transformations: a rule table compiled once into
-// one multi-pattern automaton, and a rewriter that runs a whole rule table over
-// one piece of text (whole lines) at a time. Internal to the engine; the public
-// entry points are transform.h and stream.h.
+// a few stages (one-character rules fused into character maps, the other rules
+// in groups matched by one multi-pattern automaton each), and a rewriter that
+// runs a whole rule table over one piece of text (whole lines) at a time.
+// Internal to the engine; the public entry points are transform.h and stream.h.
 //
 // Why pieces of whole lines are enough: when no pattern holds a line break, no
 // occurrence spans one and no rule removes one, so running every rule over each
@@ -24,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/store.h"
@@ -51,32 +53,18 @@ struct CompiledRule {
     std::uint64_t HeadMask = 0;
 };
 
-// A rule table compiled for matching. Slots with an empty pattern are dropped
-// (they change no text) but still count for the chance draws. The reverse
-// direction ignores Chance: every rule then replaces every occurrence.
-class RuleSet {
+// A group of rules matched together by one multi-pattern automaton over the
+// folded text, in their table order.
+class RuleGroup {
 public:
-    enum class ChanceRows { Apply, Ignore };
-
-    RuleSet(const RuleTable& table, ChanceRows chance);
-
-    // The compiled table for `table`, reused while the table's content is unchanged.
-    static std::shared_ptr<const RuleSet> For(const RuleTable& table, ChanceRows chance);
+    explicit RuleGroup(std::vector<CompiledRule> rules);
 
     const std::vector<CompiledRule>& Rules() const noexcept { return rules_; }
-    // Chance of every slot that draws (Chance >= 2), in table order, with the
-    // index of its compiled rule, or -1 for a slot without a pattern.
-    struct Draw {
-        std::uint8_t Chance;
-        std::int32_t Rule;
-    };
-    const std::vector<Draw>& Draws() const noexcept { return draws_; }
-    // Some pattern holds a line break: the text must then be rewritten whole.
-    bool SpansLines() const noexcept { return spansLines_; }
     std::size_t LongestPattern() const noexcept { return longest_; }
 
-    // The automaton over the folded patterns (absent for a table too large
-    // for it; every rule is then a candidate everywhere). States are numbers
+    // The automaton over the folded patterns. A group of very few rules has
+    // none (each rule searches the text for itself) and neither has one too
+    // large for it; every rule is then a candidate everywhere. States are numbers
     // below 2^15; Step gives the next state shifted left by one, with bit 0 set
     // when that state ends at least one pattern.
     bool HasAutomaton() const noexcept { return automaton_; }
@@ -105,16 +93,10 @@ public:
         return outRules_.data() + outBegin_[state + 1u];
     }
 
-    bool Equals(const RuleTable& table, ChanceRows chance) const;
-
 private:
     void BuildAutomaton();
 
-    std::vector<Tnahrad> source_;
-    ChanceRows chance_;
     std::vector<CompiledRule> rules_;
-    std::vector<Draw> draws_;
-    bool spansLines_ = false;
     std::size_t longest_ = 0;
 
     // Dense transition table over byte classes: every byte that occurs in a
@@ -129,22 +111,113 @@ private:
     bool automaton_ = false;
 };
 
-// Runs the rules of one RuleSet over pieces of text, one piece after another,
-// as if each rule ran over the concatenation of all pieces. Chance rules that
-// did not fire must be switched off with Disable before the first piece; a
-// fired chance rule is spent after its first replacement, in whichever piece.
-// Buffers are kept between pieces, so a run allocates only when a piece is
-// longer than every piece before it.
-class Rewriter {
+// Rules that each replace one character by a non-empty string, run one after
+// another, fused into one map from character to string: running them in turn
+// over a text equals replacing every character by its image in one pass,
+//   {"v" -> "w", "w" -> "W"} maps v and V to "W", w to "W" and W to "W",
+// because such a rule sees one character at a time and its replacement (whole
+// UTF-8) never changes how the characters around it are read.
+class CharMap {
 public:
-    explicit Rewriter(std::shared_ptr<const RuleSet> rules);
+    explicit CharMap(const std::vector<CompiledRule>& rules);
 
-    const RuleSet& Set() const noexcept { return *set_; }
+    // At most this many output bytes per input byte.
+    std::size_t Growth() const noexcept { return growth_; }
+    // Writes the image of text[0, n) to `out`, which must hold
+    // n * Growth() + 16 bytes; returns the number of bytes written.
+    std::size_t Apply(const char* text, std::size_t n, char* out) const noexcept;
+
+private:
+    // The image of one character when it has at most 15 bytes (Size < 16);
+    // the others are kept in images_, found through Long.
+    struct Short {
+        char Bytes[15];
+        std::uint8_t Size;
+    };
+    static constexpr std::uint8_t kLong = 0xFF;
+
+    void Set(std::string_view c, std::string_view image);
+    std::string_view LongImage(std::string_view c) const noexcept;
+
+    Short ascii_[128] = {};
+    std::vector<Short> twoByte_;  // all 2^11 two-byte characters, by code point
+    // Characters of three or four bytes, and images too long for a Short.
+    struct Long {
+        std::uint32_t Key;  // the character's bytes
+        std::uint32_t Offset;
+        std::uint32_t Size;
+    };
+    std::vector<Long> long_;    // sorted by Key
+    std::vector<char> images_;  // each padded to a multiple of 16 bytes
+    bool longer_[256] = {};     // lead bytes of mapped 3- and 4-byte characters
+    std::size_t growth_ = 1;
+};
+
+// A rule table compiled for rewriting: a sequence of stages, each a CharMap or
+// a RuleGroup. Rules keep their table order, except that a one-character rule
+// moves back past rules it commutes with, to join an earlier CharMap: that
+// leaves fewer, larger stages and keeps dense one-character rules out of the
+// automaton. Slots with an empty pattern are dropped (they change no text) but
+// still count for the chance draws. The reverse direction ignores Chance:
+// every rule then replaces every occurrence.
+class RuleSet {
+public:
+    enum class ChanceRows { Apply, Ignore };
+
+    RuleSet(const RuleTable& table, ChanceRows chance);
+
+    // The compiled table for `table`, reused while the table's content is unchanged.
+    static std::shared_ptr<const RuleSet> For(const RuleTable& table, ChanceRows chance);
+
+    // Chance of every slot that draws (Chance >= 2), in table order, with the
+    // number of its rule for Rewriter::Disable, or -1 for a slot without a pattern.
+    struct Draw {
+        std::uint8_t Chance;
+        std::int32_t Rule;
+    };
+    const std::vector<Draw>& Draws() const noexcept { return draws_; }
+    // Some pattern holds a line break: the text must then be rewritten whole.
+    bool SpansLines() const noexcept { return spansLines_; }
+
+    struct Stage {
+        std::unique_ptr<const CharMap> Map;
+        std::unique_ptr<const RuleGroup> Group;
+    };
+    const std::vector<Stage>& Stages() const noexcept { return stages_; }
+    // Where a chance rule sits: its stage and its index within that group.
+    struct Place {
+        std::uint32_t Stage;
+        std::uint32_t Index;
+    };
+    Place PlaceOf(std::size_t rule) const noexcept { return places_[rule]; }
+    // False when some group goes without an automaton.
+    bool HasAutomaton() const noexcept;
+
+    bool Equals(const RuleTable& table, ChanceRows chance) const;
+
+private:
+    std::vector<Tnahrad> source_;
+    ChanceRows chance_;
+    std::vector<Draw> draws_;
+    bool spansLines_ = false;
+    std::vector<Stage> stages_;
+    std::vector<Place> places_;
+};
+
+// Runs the rules of one RuleGroup over pieces of text, one piece after
+// another, as if each rule ran over the concatenation of all pieces. Chance
+// rules that did not fire must be switched off with Disable before the first
+// piece; a fired chance rule is spent after its first replacement, in
+// whichever piece. Buffers are kept between pieces, so a run allocates only
+// when a piece is longer than every piece before it.
+class GroupRewriter {
+public:
+    explicit GroupRewriter(const RuleGroup& group);
+
     void Disable(std::size_t rule) { active_[rule] = 0; }
 
     // Appends the rewritten piece to `out`. With `lower` the piece is first
-    // lower-cased. The piece must end where a line ends, or at the end of the
-    // text, unless the rule set spans lines and this is the whole text.
+    // lower-cased.
     void Rewrite(std::string_view piece, bool lower, std::string& out);
 
 private:
@@ -156,7 +229,7 @@ private:
     void Apply(std::size_t rule);
     void Reserve(std::size_t size);
 
-    std::shared_ptr<const RuleSet> set_;
+    const RuleGroup* set_;
     std::vector<std::uint8_t> active_;
     std::vector<std::uint64_t> pending_;  // candidate rules of the current piece
     std::vector<std::size_t> lo_;         // no occurrence of a pending rule starts before lo_
@@ -169,6 +242,26 @@ private:
     std::vector<char> fold_;
     std::vector<std::uint16_t> state_;
     std::size_t size_ = 0;
+};
+
+// Runs every stage of a RuleSet over each piece in turn.
+class Rewriter {
+public:
+    explicit Rewriter(std::shared_ptr<const RuleSet> rules);
+
+    const RuleSet& Set() const noexcept { return *set_; }
+    // Switches off a chance rule (a Draw's Rule) for the whole run.
+    void Disable(std::size_t rule);
+
+    // Appends the rewritten piece to `out`. With `lower` the piece is first
+    // lower-cased. The piece must end where a line ends, or at the end of the
+    // text, unless the rule set spans lines and this is the whole text.
+    void Rewrite(std::string_view piece, bool lower, std::string& out);
+
+private:
+    std::shared_ptr<const RuleSet> set_;
+    std::vector<GroupRewriter> groups_;  // one per RuleGroup stage, in stage order
+    std::string buffer_[2];              // a piece between stages
 };
 
 }  // namespace roz::detail

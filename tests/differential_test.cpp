@@ -369,6 +369,80 @@ private:
     std::mt19937 random_;
 };
 
+// One-character rules are fused into character maps and may run before longer
+// rules they cannot interfere with; each row is a table where a wrong fusion or
+// a wrong move would show.
+TEST(Differential, CharacterRulesAmongOtherRules) {
+    struct Rule {
+        std::string pattern;
+        std::string replacement;
+        std::uint8_t chance;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Rule> rules;
+        std::string text;
+    };
+    const std::string nul("x\0y", 3);
+    const std::vector<Case> cases = {
+        {"character rules chained", {{"v", "w", 1}, {"w", "W", 1}, {"W", "vv", 1}}, "vVwW vw"},
+        {"a character rule writes what a later longer rule finds",
+         {{"j", "y", 1}, {"eyt", "8", 1}},
+         "ejt EJT eyt"},
+        {"a character rule writes what an earlier longer rule would have found",
+         {{"ey", "8", 1}, {"j", "y", 1}},
+         "ej ey EJ"},
+        {"a longer rule writes what a later character rule finds",
+         {{"v", "w", 1}, {"ab", "v!", 1}, {"v", "z", 1}},
+         "v ab AB"},
+        {"a longer rule's pattern holds a later character rule's character",
+         {{"kw", "q", 1}, {"w", "v", 1}},
+         "kw w kvw"},
+        {"a character rule moves back past rules it leaves alone",
+         {{"v", "w", 1},
+          {"kw", "q", 1},
+          {"ý", "yyy", 1},
+          {"eyt", "8", 1},
+          {"ě", "e", 1},
+          {"á", "aaa", 1},
+          {"ť", "t", 1}},
+         "kvěyt kwýt eýt ÁĚŤ eyť ějt"},
+        {"a deleting rule joins the halves of a character for a later rule",
+         {{"x", "", 1}, {"á", "a", 1}},
+         "\xc3x\xa1 \xc3\xa1"},
+        {"a replacement that is no whole character joins with its neighbour",
+         {{"x", "\xc3", 1}, {"á", "a", 1}},
+         "x\xa1 xá"},
+        {"an image longer than sixteen bytes",
+         {{"a", "bcdefghijklmnopqrstuvwxyz", 1}, {"b", "BB", 1}},
+         "aAb"},
+        {"an image holding a NUL byte", {{"n", nul, 1}, {"x", "xx", 1}}, "nNx"},
+        {"characters of three and four bytes",
+         {{"€", "EUR", 1}, {"😀", ":-)", 1}, {"-", "_", 1}},
+         "€😀€ \xe2\x82 \xf0\x9f\x98 -"},
+        {"both letters of a case pair", {{"Č", "cz", 1}, {"z", "ž", 1}}, "čČzZ"},
+        {"chance rows between character rules",
+         {{"v", "w", 1}, {", ", " woe, ", 2}, {"w", "W", 1}, {"e", "é", 3}},
+         "v, w, e, v\nv, e"},
+        {"a line break as the character", {{"\n", " ", 1}, {"a", "b", 1}}, "a\na\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VocabularyStore store;
+        store.ForwardRules = RuleTable(c.rules.size());
+        store.ReverseRules = RuleTable(c.rules.size());
+        for (const Rule& rule : c.rules) {
+            store.AddForwardRule(rule.pattern, rule.replacement, rule.chance);
+            store.AddReverseRule(rule.pattern, rule.replacement, rule.chance);
+        }
+        const TransformSettings s = testing::RulesOnly();
+        for (std::uint32_t seed = 0; seed < 12; ++seed) {
+            ASSERT_TRUE(SameMangle(c.text, s, seed, store));
+        }
+        ASSERT_TRUE(SameRestore(c.text, s, store));
+    }
+}
+
 TEST(Differential, RandomRuleTables) {
     TableMaker maker(31337);
     const auto settings = AllSettings();
