@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -61,9 +62,88 @@ private:
     iconv_t cd_;
 };
 
+// UTF-8 validity as a state machine whose transitions for one byte sit in
+// one 64-bit word: six bits per state, each holding the next state's own
+// offset, so that a step is a load that does not wait for the state and a
+// shift that does.
+class Utf8Machine {
+public:
+    // A state is kept as its offset in the words: six times its number.
+    enum State : unsigned {
+        kAccept,  // between characters; must be 0
+        kError,
+        kNeed1,  // continuation bytes still to come
+        kNeed2,
+        kNeed3,
+        kAfterE0,  // the second byte's range is narrower after these
+        kAfterED,
+        kAfterF0,
+        kAfterF4,
+    };
+
+    constexpr Utf8Machine() {
+        for (unsigned b = 0; b < 256; ++b) {
+            Set(b, kAccept, First(b));
+            Set(b, kError, kError);
+            const bool cont = b >= 0x80 && b <= 0xBF;
+            Set(b, kNeed1, cont ? kAccept : kError);
+            Set(b, kNeed2, cont ? kNeed1 : kError);
+            Set(b, kNeed3, cont ? kNeed2 : kError);
+            Set(b, kAfterE0, b >= 0xA0 && b <= 0xBF ? kNeed1 : kError);
+            Set(b, kAfterED, b >= 0x80 && b <= 0x9F ? kNeed1 : kError);
+            Set(b, kAfterF0, b >= 0x90 && b <= 0xBF ? kNeed2 : kError);
+            Set(b, kAfterF4, b >= 0x80 && b <= 0x8F ? kNeed2 : kError);
+        }
+    }
+
+    // True when `text` is whole, valid UTF-8. Two halves are checked side by
+    // side, split where a character starts (in valid text, at any byte that
+    // does not continue a character): each step waits for the one before.
+    bool Valid(std::string_view text) const noexcept {
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t n = text.size();
+        std::size_t mid = n / 2;
+        for (std::size_t k = 0; mid < n && (p[mid] & 0xC0) == 0x80; ++k, ++mid) {
+            if (k == 3) return false;  // more continuation bytes than any character has
+        }
+        std::uint64_t a = kAccept;
+        std::uint64_t b = kAccept;
+        const std::size_t pairs = std::min(mid, n - mid);
+        for (std::size_t i = 0; i < pairs; ++i) {
+            a = row_[p[i]] >> (a & 63);
+            b = row_[p[mid + i]] >> (b & 63);
+        }
+        for (std::size_t i = pairs; i < mid; ++i) a = row_[p[i]] >> (a & 63);
+        for (std::size_t i = mid + pairs; i < n; ++i) b = row_[p[i]] >> (b & 63);
+        return (a & 63) == kAccept && (b & 63) == kAccept;
+    }
+
+private:
+    static constexpr unsigned First(unsigned b) {
+        if (b < 0x80) return kAccept;
+        if (b >= 0xC2 && b <= 0xDF) return kNeed1;
+        if (b == 0xE0) return kAfterE0;
+        if (b == 0xED) return kAfterED;
+        if (b >= 0xE1 && b <= 0xEF) return kNeed2;
+        if (b == 0xF0) return kAfterF0;
+        if (b == 0xF4) return kAfterF4;
+        if (b >= 0xF1 && b <= 0xF3) return kNeed3;
+        return kError;
+    }
+    constexpr void Set(unsigned b, unsigned from, unsigned to) {
+        row_[b] |= std::uint64_t{to * 6} << (from * 6);
+    }
+
+    std::uint64_t row_[256] = {};
+};
+
+constexpr Utf8Machine kUtf8;
+
 }  // namespace
 
 std::optional<std::size_t> FindInvalidUtf8(std::string_view text) {
+    if (kUtf8.Valid(text)) return std::nullopt;
+    // Where exactly, the slow way.
     const std::size_t n = text.size();
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     std::size_t i = 0;

@@ -103,15 +103,15 @@ bool IsCharStart(const char* s, std::size_t n, std::size_t p) noexcept {
     return true;
 }
 
-// Groups of at most this many rules go without an automaton.
-constexpr std::size_t kDirectSearch = 4;
-
 RuleGroup::RuleGroup(std::vector<CompiledRule> rules) : rules_(std::move(rules)) {
     for (const CompiledRule& rule : rules_) longest_ = std::max(longest_, rule.Fold.size());
     BuildAutomaton();
 }
 
 namespace {
+
+// Groups of at most this many rules go without an automaton.
+constexpr std::size_t kDirectSearch = 4;
 
 CompiledRule Compile(const Tnahrad& slot, bool byChance) {
     CompiledRule rule;
@@ -151,11 +151,12 @@ bool SharesChar(std::string_view chars, std::string_view text) {
 }
 
 // Running the character rule `c` before `rule` gives what running it after
-// does, for every text: `rule` replaces whole UTF-8 every time, `c` touches no
-// character of its pattern or replacement, and `c` writes no character of its
-// pattern. Then both see the same occurrences either way.
+// does, for every text: `rule` writes whole UTF-8, `c` touches no character of
+// its pattern or replacement, and `c` writes no character of its pattern. Then
+// `rule` finds the same occurrences either way (so a chance rule also finds
+// the same first one), and `c` the same characters.
 bool Commutes(const CompiledRule& c, const CompiledRule& rule) {
-    return rule.ContextFree && !rule.ByChance && !SharesChar(c.Fold, rule.Fold) &&
+    return rule.ContextFree && !SharesChar(c.Fold, rule.Fold) &&
            !SharesChar(c.Fold, rule.ReplacementFold) && !SharesChar(c.ReplacementFold, rule.Fold);
 }
 
@@ -181,9 +182,10 @@ RuleSet::RuleSet(const RuleTable& table, ChanceRows chance)
         if (slot.Pattern.find('\n') != std::string::npos) spansLines_ = true;
         CompiledRule rule = Compile(slot, byChance);
         // A character rule joins the earliest map it can move back to, past
-        // stages whose every rule it commutes with; with no map in reach it
-        // stays in the group before it (a map of its own would cost a pass).
-        // Any other rule joins the last group.
+        // stages whose every rule it commutes with. With no map in reach it
+        // stays in the group before it: a map of its own would make the rules
+        // after it a second group, and a group's scan costs more than the
+        // rule. Any other rule joins the last group.
         std::size_t target = pending.size();
         if (IsCharRule(rule)) {
             if (pending.empty()) pending.push_back({true, {}, {}});
@@ -238,14 +240,18 @@ std::size_t TwoByteIndex(unsigned char lead, unsigned char next) noexcept {
 }  // namespace
 
 CharMap::CharMap(const std::vector<CompiledRule>& rules) : twoByte_(2048) {
-    for (unsigned b = 0; b < 128; ++b) {
-        ascii_[b].Bytes[0] = static_cast<char>(b);
-        ascii_[b].Size = 1;
+    // Every character its own image.
+    for (unsigned b = 0; b < 256; ++b) {
+        single_[b].Bytes[0] = static_cast<char>(b);
+        single_[b].Size = 1;
+        single_[b].Fold[0] = static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
     }
     for (std::size_t k = 0; k < twoByte_.size(); ++k) {
-        twoByte_[k].Bytes[0] = static_cast<char>(0xC0 | (k >> 6));
-        twoByte_[k].Bytes[1] = static_cast<char>(0x80 | (k & 0x3F));
+        const char c[2] = {static_cast<char>(0xC0 | (k >> 6)),
+                           static_cast<char>(0x80 | (k & 0x3F))};
+        std::memcpy(twoByte_[k].Bytes, c, 2);
         twoByte_[k].Size = 2;
+        UpperInto(std::string_view(c, 2), twoByte_[k].Fold);
     }
     // Every character that some rule matches: the capital of its pattern and
     // that capital's small letter. Its image: the rules run over it alone.
@@ -269,12 +275,17 @@ CharMap::CharMap(const std::vector<CompiledRule>& rules) : twoByte_(2048) {
 void CharMap::Set(std::string_view c, std::string_view image) {
     growth_ = std::max(growth_, (image.size() + c.size() - 1) / c.size());
     const auto lead = static_cast<unsigned char>(c[0]);
-    Short* entry = c.size() == 1   ? &ascii_[lead]
+    Short* entry = c.size() == 1   ? &single_[lead]
                    : c.size() == 2 ? &twoByte_[TwoByteIndex(lead, static_cast<unsigned char>(c[1]))]
                                    : nullptr;
+    if (c.size() == 1 && lead < 0x80 && asciiCount_ < sizeof asciiMapped_) {
+        asciiMapped_[asciiCount_] = static_cast<char>(lead);
+    }
+    if (c.size() == 1 && lead < 0x80) ++asciiCount_;
     if (entry != nullptr && image.size() < 16) {
         std::memcpy(entry->Bytes, image.data(), image.size());
         entry->Size = static_cast<std::uint8_t>(image.size());
+        UpperInto(image, entry->Fold);
         return;
     }
     if (entry != nullptr) entry->Size = kLong;
@@ -295,24 +306,68 @@ std::string_view CharMap::LongImage(std::string_view c) const noexcept {
     return std::string_view(images_.data() + it->Offset, it->Size);
 }
 
-std::size_t CharMap::Apply(const char* text, std::size_t n, char* out) const noexcept {
+template <bool kFold>
+std::size_t CharMap::Apply(const char* text, std::size_t n, char* out,
+                           [[maybe_unused]] char* fold) const noexcept {
     char* w = out;
     const std::string_view whole(text, n);
-    // Writes a Short image whole (sixteen bytes; `out` has slack) or a long one.
+    auto copyLong = [&](std::string_view image) {
+        for (std::size_t k = 0; k < image.size(); k += 16) std::memcpy(w + k, image.data() + k, 16);
+        if constexpr (kFold) UpperInto(image, fold + (w - out));
+        w += image.size();
+    };
+    // Writes a Short image whole (sixteen bytes; the buffers have slack) or a long one.
     auto write = [&](const Short& entry, std::size_t i, std::size_t size) {
         if (entry.Size != kLong) {
-            std::memcpy(w, &entry, 16);
+            std::memcpy(w, entry.Bytes, 16);
+            if constexpr (kFold) std::memcpy(fold + (w - out), entry.Fold, 16);
             w += entry.Size;
             return;
         }
-        const std::string_view image = LongImage(whole.substr(i, size));
-        for (std::size_t k = 0; k < image.size(); k += 16) std::memcpy(w + k, image.data() + k, 16);
-        w += image.size();
+        copyLong(LongImage(whole.substr(i, size)));
     };
-    for (std::size_t i = 0; i < n;) {
+    std::size_t i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time up to the next byte that may need more than
+        // copying (and capitals for the folded form): one that is not ASCII or
+        // one of the mapped ASCII characters (with more of those than
+        // kAsciiSeen, every character goes one by one).
+        if (asciiCount_ <= kAsciiSeen) {
+            while (i + 16 <= n) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+                int mask = _mm_movemask_epi8(block);
+                for (std::size_t k = 0; k < asciiCount_; ++k)
+                    mask |=
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(asciiMapped_[k])));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
+                if constexpr (kFold) {
+                    // Bytes from 0x80 up compare as negative: only a-z are small letters.
+                    const __m128i small =
+                        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
+                                      _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
+                    const __m128i capital =
+                        _mm_sub_epi8(block, _mm_and_si128(small, _mm_set1_epi8(0x20)));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(fold + (w - out)), capital);
+                }
+                if (mask == 0) {
+                    i += 16;
+                    w += 16;
+                    continue;
+                }
+                const auto skip =
+                    static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+                i += skip;
+                w += skip;
+                break;
+            }
+        }
+#endif
+        if (i == n) break;
+        // One character: ASCII, two bytes, longer or invalid.
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
-            write(ascii_[b], i, 1);
+            write(single_[b], i, 1);
             ++i;
             continue;
         }
@@ -323,19 +378,22 @@ std::size_t CharMap::Apply(const char* text, std::size_t n, char* out) const noe
             continue;
         }
         const std::size_t size = CharSize(whole, i);
-        const std::string_view image =
-            size > 2 && longer_[b] ? LongImage(whole.substr(i, size)) : std::string_view();
-        if (image.empty()) {
-            for (std::size_t k = 0; k < size; ++k) *w++ = text[i + k];
+        if (size == 1) {
+            write(single_[b], i, 1);
+        } else if (size == 2) {
+            write(twoByte_[TwoByteIndex(b, static_cast<unsigned char>(text[i + 1]))], i, 2);
         } else {
-            for (std::size_t k = 0; k < image.size(); k += 16)
-                std::memcpy(w + k, image.data() + k, 16);
-            w += image.size();
+            const std::string_view image =
+                longer_[b] ? LongImage(whole.substr(i, size)) : std::string_view();
+            copyLong(image.empty() ? whole.substr(i, size) : image);
         }
         i += size;
     }
     return static_cast<std::size_t>(w - out);
 }
+
+template std::size_t CharMap::Apply<true>(const char*, std::size_t, char*, char*) const noexcept;
+template std::size_t CharMap::Apply<false>(const char*, std::size_t, char*, char*) const noexcept;
 
 Rewriter::Rewriter(std::shared_ptr<const RuleSet> rules) : set_(std::move(rules)) {
     for (const RuleSet::Stage& stage : set_->Stages()) {
@@ -354,45 +412,38 @@ void Rewriter::Disable(std::size_t rule) {
 
 void Rewriter::Rewrite(std::string_view piece, bool lower, std::string& out) {
     const auto& stages = set_->Stages();
+    std::string_view current = piece;
+    if (lower && (stages.empty() || stages[0].Map)) {
+        lowered_.resize(piece.size());
+        LowerInto(piece, lowered_.data());
+        current = lowered_;
+        lower = false;
+    }
     if (stages.empty()) {
-        const std::size_t base = out.size();
-        out.resize(base + piece.size());
-        if (lower) {
-            LowerInto(piece, out.data() + base);
-        } else {
-            std::memcpy(out.data() + base, piece.data(), piece.size());
-        }
+        out.append(current);
         return;
     }
-    std::string_view current = piece;
     std::size_t group = 0;
+    std::size_t next = 0;  // the buffer the next stage writes to
     for (std::size_t i = 0; i < stages.size(); ++i) {
-        const bool last = i + 1 == stages.size();
-        std::string& buffer = buffer_[i & 1];
-        if (stages[i].Group) {
-            std::string& target = last ? out : buffer;
-            if (!last) target.clear();
-            groups_[group++].Rewrite(current, lower, target);
-        } else {
-            if (lower) {
-                buffer_[1 - (i & 1)].resize(current.size());
-                LowerInto(current, buffer_[1 - (i & 1)].data());
-                current = buffer_[1 - (i & 1)];
-            }
-            const CharMap& map = *stages[i].Map;
-            const std::size_t room = current.size() * map.Growth() + 16;
+        const CharMap* map = stages[i].Map.get();
+        std::string& buffer = buffer_[next];
+        if (map != nullptr && i + 1 == stages.size()) {
+            const std::size_t room = current.size() * map->Growth() + 16;
             if (buffer.size() < room) buffer.resize(std::max(room, buffer.size() * 3 / 2));
-            const std::size_t size = map.Apply(current.data(), current.size(), buffer.data());
-            if (last) {
-                out.append(buffer.data(), size);
-                return;
-            }
-            current = std::string_view(buffer.data(), size);
-            lower = false;
-            continue;
+            out.append(buffer.data(),
+                       map->Apply<false>(current.data(), current.size(), buffer.data(), nullptr));
+            return;
         }
+        // A map runs as the group after it loads the piece.
+        if (map != nullptr) ++i;
+        const bool last = i + 1 == stages.size();
+        std::string& target = last ? out : buffer;
+        if (!last) target.clear();
+        groups_[group++].Rewrite(current, lower, map, target);
         lower = false;
         current = buffer;
+        next ^= 1;
     }
 }
 
@@ -525,7 +576,12 @@ void GroupRewriter::Reserve(std::size_t size) {
     }
 }
 
-void GroupRewriter::Load(std::string_view piece, bool lower) {
+void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map) {
+    if (map != nullptr) {
+        Reserve(piece.size() * map->Growth() + 16);
+        size_ = map->Apply<true>(piece.data(), piece.size(), text_.data(), fold_.data());
+        return;
+    }
     Reserve(piece.size());
     size_ = piece.size();
     if (lower) {
@@ -570,56 +626,64 @@ void GroupRewriter::ScanAll(std::size_t first) {
         }
         return;
     }
+    const std::size_t size = size_;
+    if (hits_.size() < size + 1) hits_.resize(size + size / 2 + 1);
+    // Several walks at once hide the latency of each table look-up: the piece
+    // is cut into lanes, and each lane after the first starts LongestPattern
+    // bytes early, from the root, which brings it to the true state by its
+    // start (no state stands for more bytes).
+    const std::size_t warmUp = set.LongestPattern();
+    if (size >= 4 * warmUp + 64) {
+        ScanLanes<2>(first);
+    } else {
+        ScanLanes<1>(first);
+    }
+}
+
+template <std::size_t kLanes>
+void GroupRewriter::ScanLanes(std::size_t first) {
+    const RuleGroup& set = *set_;
     const char* fold = fold_.data();
     std::uint16_t* states = state_.data();
     const std::size_t size = size_;
-    if (hits_.size() < size + 1) hits_.resize(size + size / 2 + 1);
     std::uint32_t* hits = hits_.data();
     const RuleGroup::Walker walk = set.Walk();
-    // Two walks at once hide the latency of each table look-up: the second
-    // half starts LongestPattern bytes early, from the root, which brings it
-    // to the true state by the middle (no state stands for more bytes).
-    const std::size_t warmUp = set.LongestPattern();
-    const std::size_t mid = size >= 4 * warmUp + 64 ? size / 2 : size;
-    std::uint16_t a = 0;
-    std::uint16_t b = 0;
-    for (std::size_t j = mid - std::min(mid, mid < size ? warmUp : 0); j < mid; ++j) {
-        b = static_cast<std::uint16_t>(walk.Step(b, fold[j]) >> 1);
+    std::size_t begin[kLanes];
+    std::size_t end[kLanes];
+    std::uint16_t state[kLanes];
+    std::size_t count[kLanes];  // lane q keeps its hits from hits[begin[q]] on
+    std::size_t shortest = size;
+    for (std::size_t q = 0; q < kLanes; ++q) {
+        begin[q] = q * size / kLanes;
+        end[q] = (q + 1) * size / kLanes;
+        count[q] = begin[q];
+        shortest = std::min(shortest, end[q] - begin[q]);
+        state[q] = 0;
+        for (std::size_t j = begin[q] - std::min(begin[q], set.LongestPattern()); j < begin[q]; ++j)
+            state[q] = static_cast<std::uint16_t>(walk.Step(state[q], fold[j]) >> 1);
     }
-    std::size_t countA = 0;
-    std::size_t countB = mid;  // the second half's hits go from hits[mid] on
-    const std::size_t pairs = std::min(mid, size - mid);
-    for (std::size_t i = 0; i < pairs; ++i) {
-        const std::size_t j = mid + i;
-        const std::uint16_t stepA = walk.Step(a, fold[i]);
-        const std::uint16_t stepB = walk.Step(b, fold[j]);
-        a = static_cast<std::uint16_t>(stepA >> 1);
-        b = static_cast<std::uint16_t>(stepB >> 1);
-        states[i] = a;
-        states[j] = b;
-        hits[countA] = static_cast<std::uint32_t>(i);  // kept only where a pattern ends
-        hits[countB] = static_cast<std::uint32_t>(j);
-        countA += stepA & 1u;
-        countB += stepB & 1u;
+    for (std::size_t i = 0; i < shortest; ++i) {
+#pragma GCC unroll 2
+        for (std::size_t q = 0; q < kLanes; ++q) {
+            const std::size_t j = begin[q] + i;
+            const std::uint16_t step = walk.Step(state[q], fold[j]);
+            state[q] = static_cast<std::uint16_t>(step >> 1);
+            states[j] = state[q];
+            hits[count[q]] = static_cast<std::uint32_t>(j);  // kept only where a pattern ends
+            count[q] += step & 1u;
+        }
     }
-    for (std::size_t i = pairs; i < mid; ++i) {
-        const std::uint16_t step = walk.Step(a, fold[i]);
-        a = static_cast<std::uint16_t>(step >> 1);
-        states[i] = a;
-        hits[countA] = static_cast<std::uint32_t>(i);
-        countA += step & 1u;
+    for (std::size_t q = 0; q < kLanes; ++q) {
+        for (std::size_t j = begin[q] + shortest; j < end[q]; ++j) {
+            const std::uint16_t step = walk.Step(state[q], fold[j]);
+            state[q] = static_cast<std::uint16_t>(step >> 1);
+            states[j] = state[q];
+            hits[count[q]] = static_cast<std::uint32_t>(j);
+            count[q] += step & 1u;
+        }
+        for (std::size_t h = begin[q]; h < count[q]; ++h)
+            Found(states[hits[h]], hits[h] + std::size_t{1}, first);
     }
-    for (std::size_t j = mid + pairs; j < size; ++j) {
-        const std::uint16_t step = walk.Step(b, fold[j]);
-        b = static_cast<std::uint16_t>(step >> 1);
-        states[j] = b;
-        hits[countB] = static_cast<std::uint32_t>(j);
-        countB += step & 1u;
-    }
-    for (std::size_t h = 0; h < countA; ++h)
-        Found(states[hits[h]], hits[h] + std::size_t{1}, first);
-    for (std::size_t h = mid; h < countB; ++h)
-        Found(states[hits[h]], hits[h] + std::size_t{1}, first);
 }
 
 // After rule `rule` wrote its replacements (matches_, now at their new places):
@@ -665,8 +729,9 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
     }
 }
 
-void GroupRewriter::Rewrite(std::string_view piece, bool lower, std::string& out) {
-    Load(piece, lower);
+void GroupRewriter::Rewrite(std::string_view piece, bool lower, const CharMap* map,
+                            std::string& out) {
+    Load(piece, lower, map);
     ScanAll(0);
     for (std::size_t w = 0; w < pending_.size(); ++w) {
         while (pending_[w] != 0) {
@@ -743,6 +808,9 @@ void GroupRewriter::Apply(std::size_t r) {
     if (matches_.empty()) return;
     if (rule.ByChance) active_[r] = 0;  // spent: its one replacement is made
 
+    // After the group's last rule nothing reads the folded text or the
+    // states again: only the text itself is kept up.
+    const bool last = r + 1 == set_->Rules().size();
     const std::size_t count = matches_.size();
     const std::size_t rlen = rule.Replacement.size();
     const char* repl = rule.Replacement.data();
@@ -752,22 +820,24 @@ void GroupRewriter::Apply(std::size_t r) {
     if (rlen == len) {
         for (const std::size_t at : matches_) {
             Move(text + at, repl, rlen);
-            Move(fold + at, replFold, rlen);
+            if (!last) Move(fold + at, replFold, rlen);
         }
     } else if (rlen < len) {
         const std::size_t shrink = len - rlen;
         std::size_t write = matches_[0];
         for (std::size_t k = 0; k < count; ++k) {
-            Move(text + write, repl, rlen);
-            Move(fold + write, replFold, rlen);
-            write += rlen;
             const std::size_t from = matches_[k] + len;
             const std::size_t to = k + 1 < count ? matches_[k + 1] : size_;
-            Move(text + write, text + from, to - from);
-            Move(fold + write, fold + from, to - from);
-            Move(reinterpret_cast<char*>(states + write),
-                 reinterpret_cast<const char*>(states + from), (to - from) * sizeof(std::uint16_t));
-            write += to - from;
+            Move(text + write, repl, rlen);
+            Move(text + write + rlen, text + from, to - from);
+            if (!last) {
+                Move(fold + write, replFold, rlen);
+                Move(fold + write + rlen, fold + from, to - from);
+                Move(reinterpret_cast<char*>(states + write + rlen),
+                     reinterpret_cast<const char*>(states + from),
+                     (to - from) * sizeof(std::uint16_t));
+            }
+            write += rlen + to - from;
         }
         size_ -= shrink * count;
     } else {
@@ -782,16 +852,19 @@ void GroupRewriter::Apply(std::size_t r) {
             const std::size_t from = matches_[k] + len;
             const std::size_t dest = from + grow * (k + 1);
             Move(text + dest, text + from, end - from);
-            Move(fold + dest, fold + from, end - from);
-            Move(reinterpret_cast<char*>(states + dest),
-                 reinterpret_cast<const char*>(states + from),
-                 (end - from) * sizeof(std::uint16_t));
             Move(text + dest - rlen, repl, rlen);
-            Move(fold + dest - rlen, replFold, rlen);
+            if (!last) {
+                Move(fold + dest, fold + from, end - from);
+                Move(reinterpret_cast<char*>(states + dest),
+                     reinterpret_cast<const char*>(states + from),
+                     (end - from) * sizeof(std::uint16_t));
+                Move(fold + dest - rlen, replFold, rlen);
+            }
             end = matches_[k];
         }
         size_ += grow * count;
     }
+    if (last) return;
 
     // Bounds of the pending rules: positions before the first replacement stay,
     // later ones move by at most the total shift in each direction.

@@ -123,23 +123,26 @@ public:
 
     // At most this many output bytes per input byte.
     std::size_t Growth() const noexcept { return growth_; }
-    // Writes the image of text[0, n) to `out`, which must hold
-    // n * Growth() + 16 bytes; returns the number of bytes written.
-    std::size_t Apply(const char* text, std::size_t n, char* out) const noexcept;
+    // Writes the image of text[0, n) to `out`, and with kFold its folded form
+    // (UpperText) to `fold`; each must hold n * Growth() + 16 bytes. Returns
+    // the number of bytes of the image.
+    template <bool kFold>
+    std::size_t Apply(const char* text, std::size_t n, char* out, char* fold) const noexcept;
 
 private:
-    // The image of one character when it has at most 15 bytes (Size < 16);
-    // the others are kept in images_, found through Long.
+    // The image of one character and its folded form, when it has at most 15
+    // bytes (Size < 16); the others are kept in images_, found through Long.
     struct Short {
         char Bytes[15];
         std::uint8_t Size;
+        char Fold[16];
     };
     static constexpr std::uint8_t kLong = 0xFF;
 
     void Set(std::string_view c, std::string_view image);
     std::string_view LongImage(std::string_view c) const noexcept;
 
-    Short ascii_[128] = {};
+    Short single_[256] = {};      // by byte: ASCII characters, and any other byte as itself
     std::vector<Short> twoByte_;  // all 2^11 two-byte characters, by code point
     // Characters of three or four bytes, and images too long for a Short.
     struct Long {
@@ -150,6 +153,10 @@ private:
     std::vector<Long> long_;    // sorted by Key
     std::vector<char> images_;  // each padded to a multiple of 16 bytes
     bool longer_[256] = {};     // lead bytes of mapped 3- and 4-byte characters
+    // The ASCII characters that the map changes, when there are few.
+    static constexpr std::size_t kAsciiSeen = 8;
+    char asciiMapped_[kAsciiSeen] = {};
+    std::size_t asciiCount_ = 0;
     std::size_t growth_ = 1;
 };
 
@@ -217,12 +224,14 @@ public:
     void Disable(std::size_t rule) { active_[rule] = 0; }
 
     // Appends the rewritten piece to `out`. With `lower` the piece is first
-    // lower-cased.
-    void Rewrite(std::string_view piece, bool lower, std::string& out);
+    // lower-cased; with a `map`, the map's image of the piece is rewritten.
+    void Rewrite(std::string_view piece, bool lower, const CharMap* map, std::string& out);
 
 private:
-    void Load(std::string_view piece, bool lower);
+    void Load(std::string_view piece, bool lower, const CharMap* map);
     void ScanAll(std::size_t first);
+    template <std::size_t kLanes>
+    void ScanLanes(std::size_t first);
     void Rescan(std::size_t rule, std::size_t first);
     void Found(std::uint16_t state, std::size_t end, std::size_t first);
     void FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to);
@@ -262,6 +271,7 @@ private:
     std::shared_ptr<const RuleSet> set_;
     std::vector<GroupRewriter> groups_;  // one per RuleGroup stage, in stage order
     std::string buffer_[2];              // a piece between stages
+    std::string lowered_;
 };
 
 }  // namespace roz::detail
