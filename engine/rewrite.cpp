@@ -278,10 +278,16 @@ void CharMap::Set(std::string_view c, std::string_view image) {
     Short* entry = c.size() == 1   ? &single_[lead]
                    : c.size() == 2 ? &twoByte_[TwoByteIndex(lead, static_cast<unsigned char>(c[1]))]
                                    : nullptr;
-    if (c.size() == 1 && lead < 0x80 && asciiCount_ < sizeof asciiMapped_) {
-        asciiMapped_[asciiCount_] = static_cast<char>(lead);
+    if (c.size() == 1 && lead < 0x80) {
+        // Looked for with bit 5 set, which takes a capital to its small letter.
+        const auto sought = static_cast<char>(lead | 0x20);
+        const char* begin = asciiMapped_;
+        const char* end = begin + std::min(asciiCount_, kAsciiSeen);
+        if (std::find(begin, end, sought) == end) {
+            if (asciiCount_ < kAsciiSeen) asciiMapped_[asciiCount_] = sought;
+            ++asciiCount_;
+        }
     }
-    if (c.size() == 1 && lead < 0x80) ++asciiCount_;
     if (entry != nullptr && image.size() < 16) {
         std::memcpy(entry->Bytes, image.data(), image.size());
         entry->Size = static_cast<std::uint8_t>(image.size());
@@ -327,19 +333,26 @@ std::size_t CharMap::Apply(const char* text, std::size_t n, char* out,
         copyLong(LongImage(whole.substr(i, size)));
     };
     std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128i needles[kAsciiSeen];
+    for (std::size_t k = 0; k < kAsciiSeen; ++k) needles[k] = _mm_set1_epi8(asciiMapped_[k]);
+#endif
     while (i < n) {
 #if defined(__SSE2__)
         // Sixteen bytes at a time up to the next byte that may need more than
         // copying (and capitals for the folded form): one that is not ASCII or
-        // one of the mapped ASCII characters (with more of those than
-        // kAsciiSeen, every character goes one by one).
+        // one of the mapped ASCII characters, or a byte that differs from one
+        // of those in bit 5 only (with more of those than kAsciiSeen, every
+        // character goes one by one).
         if (asciiCount_ <= kAsciiSeen) {
+            const __m128i bit5 = _mm_set1_epi8(0x20);
             while (i + 16 <= n) {
                 const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-                int mask = _mm_movemask_epi8(block);
+                const __m128i folded = _mm_or_si128(block, bit5);
+                __m128i hit = _mm_setzero_si128();
                 for (std::size_t k = 0; k < asciiCount_; ++k)
-                    mask |=
-                        _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(asciiMapped_[k])));
+                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(folded, needles[k]));
+                const int mask = _mm_movemask_epi8(_mm_or_si128(block, hit));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
                 if constexpr (kFold) {
                     // Bytes from 0x80 up compare as negative: only a-z are small letters.
@@ -385,7 +398,16 @@ std::size_t CharMap::Apply(const char* text, std::size_t n, char* out,
         } else {
             const std::string_view image =
                 longer_[b] ? LongImage(whole.substr(i, size)) : std::string_view();
-            copyLong(image.empty() ? whole.substr(i, size) : image);
+            if (!image.empty()) {
+                copyLong(image);
+            } else {
+                // Unchanged, and without case: copied as it is, byte by byte
+                // (the text has no slack to copy sixteen at a time).
+                for (std::size_t k = 0; k < size; ++k) {
+                    if constexpr (kFold) fold[w - out] = text[i + k];
+                    *w++ = text[i + k];
+                }
+            }
         }
         i += size;
     }

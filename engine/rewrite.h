@@ -153,7 +153,8 @@ private:
     std::vector<Long> long_;    // sorted by Key
     std::vector<char> images_;  // each padded to a multiple of 16 bytes
     bool longer_[256] = {};     // lead bytes of mapped 3- and 4-byte characters
-    // The ASCII characters that the map changes, when there are few.
+    // The ASCII characters that the map changes, with bit 5 set, when there
+    // are few (asciiCount_ counts them all).
     static constexpr std::size_t kAsciiSeen = 8;
     char asciiMapped_[kAsciiSeen] = {};
     std::size_t asciiCount_ = 0;
