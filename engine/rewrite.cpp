@@ -636,6 +636,36 @@ void GroupRewriter::Found(std::uint16_t state, std::size_t end, std::size_t firs
     }
 }
 
+namespace {
+
+// Records the automaton's step after every byte of fold[0, size), walking
+// kParts parts of the text side by side (the last part takes what is left).
+template <std::size_t kParts>
+void WalkParts(const RuleGroup::Walker walk, const char* fold, std::uint16_t* states,
+               std::size_t size, std::size_t warmUp) {
+    const std::size_t part = kParts > 1 ? size / kParts : 0;
+    std::uint16_t state[kParts] = {};
+    for (std::size_t q = 1; q < kParts; ++q) {
+        for (std::size_t j = q * part - warmUp; j < q * part; ++j)
+            state[q] = static_cast<std::uint16_t>(walk.Step(state[q], fold[j]) >> 1);
+    }
+    for (std::size_t i = 0; i < part; ++i) {
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < kParts; ++q) {
+            const std::uint16_t step = walk.Step(state[q], fold[i + q * part]);
+            states[i + q * part] = step;
+            state[q] = static_cast<std::uint16_t>(step >> 1);
+        }
+    }
+    for (std::size_t j = kParts * part; j < size; ++j) {
+        const std::uint16_t step = walk.Step(state[kParts - 1], fold[j]);
+        states[j] = step;
+        state[kParts - 1] = static_cast<std::uint16_t>(step >> 1);
+    }
+}
+
+}  // namespace
+
 // Scans the whole piece, recording the state after every byte.
 void GroupRewriter::ScanAll(std::size_t first) {
     const RuleGroup& set = *set_;
@@ -648,63 +678,37 @@ void GroupRewriter::ScanAll(std::size_t first) {
         }
         return;
     }
-    const std::size_t size = size_;
-    if (hits_.size() < size + 1) hits_.resize(size + size / 2 + 1);
-    // Several walks at once hide the latency of each table look-up: the piece
-    // is cut into lanes, and each lane after the first starts LongestPattern
-    // bytes early, from the root, which brings it to the true state by its
-    // start (no state stands for more bytes).
-    const std::size_t warmUp = set.LongestPattern();
-    if (size >= 4 * warmUp + 64) {
-        ScanLanes<2>(first);
-    } else {
-        ScanLanes<1>(first);
-    }
-}
-
-template <std::size_t kLanes>
-void GroupRewriter::ScanLanes(std::size_t first) {
-    const RuleGroup& set = *set_;
     const char* fold = fold_.data();
     std::uint16_t* states = state_.data();
     const std::size_t size = size_;
-    std::uint32_t* hits = hits_.data();
-    const RuleGroup::Walker walk = set.Walk();
-    std::size_t begin[kLanes];
-    std::size_t end[kLanes];
-    std::uint16_t state[kLanes];
-    std::size_t count[kLanes];  // lane q keeps its hits from hits[begin[q]] on
-    std::size_t shortest = size;
-    for (std::size_t q = 0; q < kLanes; ++q) {
-        begin[q] = q * size / kLanes;
-        end[q] = (q + 1) * size / kLanes;
-        count[q] = begin[q];
-        shortest = std::min(shortest, end[q] - begin[q]);
-        state[q] = 0;
-        for (std::size_t j = begin[q] - std::min(begin[q], set.LongestPattern()); j < begin[q]; ++j)
-            state[q] = static_cast<std::uint16_t>(walk.Step(state[q], fold[j]) >> 1);
+    // Walks side by side hide the latency of each table look-up: the piece is
+    // cut into equal parts, and each part after the first is entered
+    // LongestPattern bytes early, from the root, which brings its walk to the
+    // true state by the part's start (no state stands for more bytes).
+    const std::size_t warmUp = set.LongestPattern();
+    if (size >= 8 * warmUp + 128) {
+        WalkParts<4>(set.Walk(), fold, states, size, warmUp);
+    } else if (size >= 4 * warmUp + 64) {
+        WalkParts<2>(set.Walk(), fold, states, size, warmUp);
+    } else {
+        WalkParts<1>(set.Walk(), fold, states, size, warmUp);
     }
-    for (std::size_t i = 0; i < shortest; ++i) {
-#pragma GCC unroll 2
-        for (std::size_t q = 0; q < kLanes; ++q) {
-            const std::size_t j = begin[q] + i;
-            const std::uint16_t step = walk.Step(state[q], fold[j]);
-            state[q] = static_cast<std::uint16_t>(step >> 1);
-            states[j] = state[q];
-            hits[count[q]] = static_cast<std::uint32_t>(j);  // kept only where a pattern ends
-            count[q] += step & 1u;
+    // Then every byte where a pattern ends.
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    const __m128i ends = _mm_set1_epi16(1);
+    for (; j + 8 <= size; j += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, ends), ends)));
+        for (; mask != 0; mask &= mask - 1, mask &= mask - 1) {
+            const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+            Found(static_cast<std::uint16_t>(states[at] >> 1), at + 1, first);
         }
     }
-    for (std::size_t q = 0; q < kLanes; ++q) {
-        for (std::size_t j = begin[q] + shortest; j < end[q]; ++j) {
-            const std::uint16_t step = walk.Step(state[q], fold[j]);
-            state[q] = static_cast<std::uint16_t>(step >> 1);
-            states[j] = state[q];
-            hits[count[q]] = static_cast<std::uint32_t>(j);
-            count[q] += step & 1u;
-        }
-        for (std::size_t h = begin[q]; h < count[q]; ++h)
-            Found(states[hits[h]], hits[h] + std::size_t{1}, first);
+#endif
+    for (; j < size; ++j) {
+        if (states[j] & 1u) Found(static_cast<std::uint16_t>(states[j] >> 1), j + 1, first);
     }
 }
 
@@ -732,7 +736,7 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
     while (k < count) {
         std::size_t j = startOf(k);
         std::size_t replacementEnd = j + rlen;
-        std::uint16_t state = j > 0 ? states[j - 1] : 0;
+        std::uint16_t state = j > 0 ? static_cast<std::uint16_t>(states[j - 1] >> 1) : 0;
         const RuleGroup::Walker walk = set.Walk();
         for (; j < size_; ++j) {
             if (k + 1 < count && j == startOf(k + 1)) {
@@ -742,9 +746,9 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
             const std::uint16_t step = walk.Step(state, fold[j]);
             state = static_cast<std::uint16_t>(step >> 1);
             if (step & 1u) Found(state, j + 1, first);
-            const bool inStep = j >= replacementEnd && states[j] == state &&
+            const bool inStep = j >= replacementEnd && states[j] == step &&
                                 set.Depth(state) <= j + 1 - replacementEnd;
-            states[j] = state;
+            states[j] = step;
             if (inStep) break;
         }
         ++k;

@@ -231,8 +231,6 @@ public:
 private:
     void Load(std::string_view piece, bool lower, const CharMap* map);
     void ScanAll(std::size_t first);
-    template <std::size_t kLanes>
-    void ScanLanes(std::size_t first);
     void Rescan(std::size_t rule, std::size_t first);
     void Found(std::uint16_t state, std::size_t end, std::size_t first);
     void FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to);
@@ -245,9 +243,9 @@ private:
     std::vector<std::size_t> lo_;         // no occurrence of a pending rule starts before lo_
     std::vector<std::size_t> hi_;         // ... nor ends after hi_
     std::vector<std::size_t> matches_;
-    std::vector<std::uint32_t> hits_;  // where the first scan of a piece found outputs
-    // The piece, its folded form, and the automaton's state after each byte,
-    // all kept in step as rules rewrite the piece.
+    // The piece, its folded form, and the automaton's step after each byte
+    // (the state shifted left by one, bit 0 set where a pattern ends), all
+    // kept in step as rules rewrite the piece.
     std::vector<char> text_;
     std::vector<char> fold_;
     std::vector<std::uint16_t> state_;
