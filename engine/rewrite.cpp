@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <mutex>
 
@@ -493,69 +492,83 @@ void RuleGroup::BuildAutomaton() {
     while ((1u << shift_) < classes) ++shift_;
     const std::size_t width = std::size_t{1} << shift_;
 
-    // Trie of the folded patterns.
-    std::vector<std::int32_t> go(width, -1);
-    std::vector<std::vector<std::uint32_t>> out(1);
-    std::vector<std::size_t> depth(1, 0);
+    // Trie of the folded patterns, built in the transition table itself:
+    // kNone marks a transition still missing.
     constexpr std::size_t kMaxStates = 1u << 15;
+    constexpr std::uint16_t kNone = 0xFFFF;
+    std::size_t bound = 1;  // states the trie can need
+    for (const CompiledRule& rule : rules_) bound += rule.Fold.size();
+    bound = std::min(bound, kMaxStates);
+    std::vector<std::uint16_t>& go = next_;
+    go.reserve(bound * width);
+    go.assign(width, kNone);
+    std::vector<std::vector<std::uint32_t>> out(1);
+    out.reserve(bound);
+    std::vector<std::uint16_t> depth(1, 0);
+    depth.reserve(bound);
     for (std::size_t r = 0; r < rules_.size(); ++r) {
         std::size_t state = 0;
         for (const char c : rules_[r].Fold) {
             const std::size_t slot = (state << shift_) | classOf_[static_cast<unsigned char>(c)];
-            if (go[slot] < 0) {
-                if (out.size() == kMaxStates) return;  // too large: no automaton
-                go[slot] = static_cast<std::int32_t>(out.size());
-                go.resize(go.size() + width, -1);
+            if (go[slot] == kNone) {
+                if (out.size() == kMaxStates) {  // too large: no automaton
+                    next_ = {};
+                    return;
+                }
+                go[slot] = static_cast<std::uint16_t>(out.size());
+                go.resize(go.size() + width, kNone);
                 out.emplace_back();
-                depth.push_back(depth[state] + 1);
+                depth.push_back(static_cast<std::uint16_t>(depth[state] + 1));
             }
-            state = static_cast<std::size_t>(go[slot]);
+            state = go[slot];
         }
         out[state].push_back(static_cast<std::uint32_t>(r));
     }
     const std::size_t states = out.size();
-    if (longest_ > 0xFFFF) return;
+    if (longest_ > 0xFFFF) {
+        next_ = {};
+        return;
+    }
 
     // Failure links breadth first, completing the transitions into a DFA and
-    // merging each state's outputs with those of its failure state.
-    std::vector<std::size_t> fail(states, 0);
-    std::deque<std::size_t> queue;
+    // merging each state's outputs with those of its failure state (whose
+    // row is complete by then: it is nearer the root).
+    std::vector<std::uint16_t> fail(states, 0);
+    std::vector<std::uint16_t> queue;
+    queue.reserve(states);
     for (std::size_t c = 0; c < width; ++c) {
-        if (go[c] < 0) {
+        if (go[c] == kNone) {
             go[c] = 0;
         } else {
-            queue.push_back(static_cast<std::size_t>(go[c]));
+            queue.push_back(go[c]);
         }
     }
-    while (!queue.empty()) {
-        const std::size_t u = queue.front();
-        queue.pop_front();
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const std::size_t u = queue[head];
         for (std::size_t c = 0; c < width; ++c) {
             const std::size_t slot = (u << shift_) | c;
-            const std::size_t viaFail = static_cast<std::size_t>(go[(fail[u] << shift_) | c]);
-            if (go[slot] < 0) {
-                go[slot] = static_cast<std::int32_t>(viaFail);
+            const std::uint16_t viaFail = go[(std::size_t{fail[u]} << shift_) | c];
+            if (go[slot] == kNone) {
+                go[slot] = viaFail;
                 continue;
             }
-            const auto v = static_cast<std::size_t>(go[slot]);
+            const std::uint16_t v = go[slot];
             fail[v] = viaFail;
-            out[v].insert(out[v].end(), out[fail[v]].begin(), out[fail[v]].end());
+            out[v].insert(out[v].end(), out[viaFail].begin(), out[viaFail].end());
             queue.push_back(v);
         }
     }
 
-    next_.resize(states << shift_);
-    depth_.resize(states);
+    // Each transition becomes the step: the target shifted left by one, bit 0
+    // set when the target ends a pattern.
+    for (std::uint16_t& step : next_) {
+        step = static_cast<std::uint16_t>((step << 1) | (out[step].empty() ? 0u : 1u));
+    }
+    depth_ = std::move(depth);
     outBegin_.assign(states + 1, 0);
     for (std::size_t s = 0; s < states; ++s) {
-        depth_[s] = static_cast<std::uint16_t>(depth[s]);
         outBegin_[s + 1] = outBegin_[s] + static_cast<std::uint32_t>(out[s].size());
         outRules_.insert(outRules_.end(), out[s].begin(), out[s].end());
-        for (std::size_t c = 0; c < width; ++c) {
-            const auto target = static_cast<std::size_t>(go[(s << shift_) | c]);
-            next_[(s << shift_) | c] =
-                static_cast<std::uint16_t>((target << 1) | (out[target].empty() ? 0u : 1u));
-        }
     }
     automaton_ = true;
 }
