@@ -182,20 +182,20 @@ void InputDecoder::Decode(std::string_view bytes, std::string& text) {
         text.append(decoded.text);
         return;
     }
-    std::string joined;
-    std::string_view data = bytes;
-    if (!held_.empty()) {
-        joined = held_ + std::string(bytes);
-        data = joined;
-    }
+    // The held start of a sequence and the new bytes, joined where the text
+    // goes; a sequence cut off at the end is taken back out and held.
+    const std::size_t start = text.size();
     const std::size_t base = total_ - held_.size();  // where data starts in the joined input
     total_ += bytes.size();
+    text.append(held_);
+    text.append(bytes);
+    const std::string_view data = std::string_view(text).substr(start);
     const std::size_t cut = CutSequenceStart(data);
     if (const auto bad = FindInvalidUtf8(data.substr(0, cut))) {
         Refuse(base + *bad, data.substr(*bad));
     }
-    text.append(data.substr(0, cut));
     held_.assign(data.substr(cut));
+    text.resize(start + cut);
 }
 
 void InputDecoder::Finish() {
