@@ -127,12 +127,34 @@ private:
     std::optional<std::string> failed_;
 };
 
-// Encodes and writes the output as it comes, counting the UTF-8 bytes so far.
+// Encodes and writes the output a line at a time as it comes, counting the
+// UTF-8 bytes so far. The start of a line is held until its end (or the end
+// of the run), so that input refused further on leaves the output of the
+// lines before it, as the rules themselves may run ahead of the line's end.
 class Output {
 public:
     Output(int fd, Encoding encoding) : fd_(fd), encoding_(encoding) {}
 
     void Write(std::string& text) {
+        const std::size_t end = text.rfind('\n');
+        if (end == std::string::npos) {
+            held_ += text;
+        } else {
+            Send(held_);
+            held_.clear();
+            Send(std::string_view(text).substr(0, end + 1));
+            held_.assign(text, end + 1);
+        }
+        text.clear();
+    }
+
+    void Finish() {
+        Send(held_);
+        held_.clear();
+    }
+
+private:
+    void Send(std::string_view text) {
         if (text.empty()) return;
         if (encoding_ == Encoding::Utf8) {
             WriteAll(fd_, text);
@@ -140,13 +162,12 @@ public:
             WriteAll(fd_, EncodeOutput(text, encoding_, written_));
         }
         written_ += text.size();
-        text.clear();
     }
 
-private:
     int fd_;
     Encoding encoding_;
     std::size_t written_ = 0;
+    std::string held_;  // the output after its last line break
 };
 
 }  // namespace
@@ -301,6 +322,7 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
         decoder.Finish();
         transformer.Finish(result);
         output.Write(result);
+        output.Finish();
         return kExitSuccess;
     } catch (const Failure& e) {
         Report(stderr_fd, e.what());

@@ -171,6 +171,7 @@ RuleSet::RuleSet(const RuleTable& table, ChanceRows chance)
     };
     std::vector<Pending> pending;
     std::size_t number = 0;
+    bool uncut[128] = {};  // ASCII bytes that some pattern holds
     for (const Tnahrad& slot : table) {
         const bool byChance = chance == ChanceRows::Apply && slot.Chance >= 2;
         if (slot.Pattern.empty()) {
@@ -178,8 +179,13 @@ RuleSet::RuleSet(const RuleTable& table, ChanceRows chance)
             continue;
         }
         if (byChance) draws_.push_back({slot.Chance, static_cast<std::int32_t>(number)});
-        if (slot.Pattern.find('\n') != std::string::npos) spansLines_ = true;
         CompiledRule rule = Compile(slot, byChance);
+        for (const char c : rule.Fold) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x80) continue;
+            uncut[b] = true;
+            if (b >= 'A' && b <= 'Z') uncut[b - 'A' + 'a'] = true;  // its small letter folds to it
+        }
         // A character rule joins the earliest map it can move back to, past
         // stages whose every rule it commutes with. With no map in reach it
         // stays in the group before it: a map of its own would make the rules
@@ -203,6 +209,7 @@ RuleSet::RuleSet(const RuleTable& table, ChanceRows chance)
         pending[target].Rules.push_back(std::move(rule));
         pending[target].Numbers.push_back(number++);
     }
+    for (std::size_t b = 0; b < 128; ++b) cuts_[b] = !uncut[b];
     places_.resize(number);
     for (std::size_t i = 0; i < pending.size(); ++i) {
         for (std::size_t k = 0; k < pending[i].Numbers.size(); ++k) {
@@ -562,7 +569,7 @@ void RuleGroup::BuildAutomaton() {
     // Each transition becomes the step: the target shifted left by one, bit 0
     // set when the target ends a pattern.
     for (std::uint16_t& step : next_) {
-        step = static_cast<std::uint16_t>((step << 1) | (out[step].empty() ? 0u : 1u));
+        step = static_cast<std::uint16_t>((unsigned{step} << 1) | (out[step].empty() ? 0u : 1u));
     }
     depth_ = std::move(depth);
     outBegin_.assign(states + 1, 0);

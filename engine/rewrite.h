@@ -7,9 +7,11 @@
 // Why pieces of whole lines are enough: when no pattern holds a line break, no
 // occurrence spans one and no rule removes one, so running every rule over each
 // line in turn gives the same text as running each rule over the whole text.
-// A chance row (first occurrence only) is the exception that crosses lines: it
-// acts on the first line where it finds an occurrence at its turn and is then
-// spent, which the rewriter keeps track of across calls.
+// The same holds for any other ASCII byte that no pattern holds (RuleSet::Cuts),
+// which lets a long line be cut too. A chance row (first occurrence only) is
+// the exception that crosses pieces: it acts on the first piece where it finds
+// an occurrence at its turn and is then spent, which the rewriter keeps track
+// of across calls.
 //
 // Why it is fast: a rule runs over a piece only when its pattern occurs there.
 // One automaton scan of the case-folded piece finds which patterns occur and
@@ -184,8 +186,11 @@ public:
         std::int32_t Rule;
     };
     const std::vector<Draw>& Draws() const noexcept { return draws_; }
-    // Some pattern holds a line break: the text must then be rewritten whole.
-    bool SpansLines() const noexcept { return spansLines_; }
+    // True for an ASCII byte that no pattern holds (ignoring case): no
+    // occurrence can span it and no rule removes it, so the text before it
+    // and the text after it can be rewritten one after the other. A line
+    // break is one, unless a pattern holds it.
+    bool Cuts(char byte) const noexcept { return cuts_[static_cast<unsigned char>(byte)]; }
 
     struct Stage {
         std::unique_ptr<const CharMap> Map;
@@ -207,7 +212,7 @@ private:
     std::vector<Tnahrad> source_;
     ChanceRows chance_;
     std::vector<Draw> draws_;
-    bool spansLines_ = false;
+    bool cuts_[256] = {};
     std::vector<Stage> stages_;
     std::vector<Place> places_;
 };
@@ -262,8 +267,8 @@ public:
     void Disable(std::size_t rule);
 
     // Appends the rewritten piece to `out`. With `lower` the piece is first
-    // lower-cased. The piece must end where a line ends, or at the end of the
-    // text, unless the rule set spans lines and this is the whole text.
+    // lower-cased. The piece must end with a byte the rule set cuts at, or at
+    // the end of the text.
     void Rewrite(std::string_view piece, bool lower, std::string& out);
 
 private:

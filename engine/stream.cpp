@@ -1,5 +1,6 @@
 #include "engine/stream.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/case_map.h"
@@ -103,6 +104,7 @@ public:
     // Reverse run.
     TextStream(const TransformSettings& settings, const VocabularyStore& store)
         : lower_(settings.CaseMode != TCaseMode::Off) {
+        std::fill(cuts_, cuts_ + 128, true);
         if (settings.ReplaceCharacters)
             Use(store.ReverseRules, detail::RuleSet::ChanceRows::Ignore);
     }
@@ -111,6 +113,7 @@ public:
     TextStream(const TransformSettings& settings, const VocabularyStore& store,
                Generator& generator)
         : lower_(false) {
+        std::fill(cuts_, cuts_ + 128, true);
         generator.Reseed();
         if (settings.ReplaceCharacters) {
             Use(store.ForwardRules, detail::RuleSet::ChanceRows::Apply);
@@ -132,24 +135,20 @@ public:
     }
 
     void Feed(std::string_view chunk, std::string& out) {
-        if (wholeText_) {
-            open_.append(chunk);
-            return;
-        }
-        const std::size_t last = chunk.rfind('\n');
-        if (last == std::string_view::npos) {
+        const std::size_t last = CompleteUpTo(chunk);
+        if (last == 0) {
             open_.append(chunk);
             return;
         }
         if (!open_.empty()) {
-            // Complete the open line first.
-            const std::size_t first = chunk.find('\n');
+            // Complete the open stretch first.
+            const std::size_t first = NextCut(chunk, 0);
             open_.append(chunk.substr(0, first + 1));
             Lines(open_, out);
             open_.clear();
             chunk.remove_prefix(first + 1);
         }
-        const std::size_t complete = chunk.rfind('\n') + 1;  // 0 when no line break is left
+        const std::size_t complete = CompleteUpTo(chunk);
         Lines(chunk.substr(0, complete), out);
         open_.assign(chunk.substr(complete));
     }
@@ -173,16 +172,33 @@ public:
 private:
     void Use(const RuleTable& table, detail::RuleSet::ChanceRows chance) {
         rewriter_.emplace(detail::RuleSet::For(table, chance));
-        wholeText_ = rewriter_->Set().SpansLines();
+        for (int b = 0; b < 256; ++b) cuts_[b] = rewriter_->Set().Cuts(static_cast<char>(b));
     }
 
-    // Rewrites complete lines in pieces of about kPieceTarget bytes.
+    // Where `text` may be cut: after a line break, or after any other byte the
+    // rules cannot act across (without rules, any ASCII byte: the case change
+    // only needs whole characters).
+    std::size_t NextCut(std::string_view text, std::size_t from) const {
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (cuts_[static_cast<unsigned char>(text[i])]) return i;
+        }
+        return std::string_view::npos;
+    }
+    // The length of the longest start of `text` that ends at a cut; 0 for none.
+    std::size_t CompleteUpTo(std::string_view text) const {
+        for (std::size_t i = text.size(); i > 0; --i) {
+            if (cuts_[static_cast<unsigned char>(text[i - 1])]) return i;
+        }
+        return 0;
+    }
+
+    // Rewrites complete stretches in pieces of about kPieceTarget bytes.
     void Lines(std::string_view text, std::string& out) {
         while (!text.empty()) {
             std::size_t end = text.size();
             if (end > kPieceTarget) {
-                const std::size_t lineEnd = text.find('\n', kPieceTarget - 1);
-                if (lineEnd != std::string_view::npos) end = lineEnd + 1;
+                const std::size_t cut = NextCut(text, kPieceTarget - 1);
+                if (cut != std::string_view::npos) end = cut + 1;
             }
             Piece(text.substr(0, end), out);
             text.remove_prefix(end);
@@ -212,7 +228,7 @@ private:
     }
 
     bool lower_;
-    bool wholeText_ = false;
+    bool cuts_[256] = {};
     std::optional<detail::Rewriter> rewriter_;
     std::optional<CaseChanger> caseChanger_;
     std::string ending_;   // the smiley and the babble phrase, as drawn

@@ -1,6 +1,6 @@
 // The two transformations over text that arrives in chunks: the output is the
 // same as that of MangleText / RestoreText over all chunks joined into one text,
-// while only the current line (and a reusable working buffer) is held.
+// while only the current line, or less (and a reusable working buffer), is held.
 //
 //   roz::RestoreStream restore(settings, store);
 //   std::string out;
@@ -10,8 +10,11 @@
 //
 // Output comes line by line: Feed appends the output of every line completed by
 // the chunk (up to its last line break) and keeps the open line for later;
-// Finish rewrites what is left. A rule table with a line break in a pattern
-// makes lines depend on each other: such a stream keeps everything for Finish.
+// Finish rewrites what is left. Any other ASCII byte that no pattern holds
+// (ignoring case) ends a stretch just as well, so a long line with such bytes
+// in it (digits, '?', '-' for the built-in tables) is not held whole. A rule
+// table with a pattern for every ASCII byte, line break included, makes the
+// whole text one stretch: such a stream keeps everything for Finish.
 #pragma once
 
 #include <memory>

@@ -92,6 +92,52 @@ TEST(Streams, ChanceRowFiresOnceAcrossChunks) {
     EXPECT_EQ(results, (std::set<std::string>{text, "cc\ndd\nX ab\nab\n"}));
 }
 
+// A line with no line break is still written as it comes when it holds bytes
+// that no pattern holds: the text can be cut there like at a line break.
+TEST(Streams, LongLineIsCutWhereNoPatternReaches) {
+    std::string sentences;  // "?" and digits are in no pattern of the built-in tables
+    while (sentences.size() < 20000) sentences += "Jak se máš? Mám 3 kvítka, Vole! ";
+    VocabularyStore letters;  // only a, b and c are in a pattern: z cuts
+    letters.ForwardRules = RuleTable(2);
+    letters.AddForwardRule("ab", "b", 1);
+    letters.AddForwardRule("BC", "a", 2);
+    letters.ReverseRules = letters.ForwardRules;
+    std::string abc;
+    while (abc.size() < 20000) abc += "aabcz";
+    struct Case {
+        const char* name;
+        const VocabularyStore& store;
+        const std::string& text;
+    };
+    const Case cases[] = {
+        {"built-in tables, Czech sentences", Builtin(), sentences},
+        {"a letter no pattern holds", letters, abc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint32_t seed = 0; seed < 4; ++seed) {
+            const TransformSettings s = testing::RulesOnly();
+            auto g1 = Generator::Fixed(seed);
+            auto g2 = Generator::Fixed(seed);
+            MangleStream mangle(s, c.store, g2);
+            RestoreStream restore(s, c.store);
+            std::string mangled;
+            std::string restored;
+            for (std::size_t i = 0; i < c.text.size(); i += 1000) {
+                mangle.Feed(std::string_view(c.text).substr(i, 1000), mangled);
+                restore.Feed(std::string_view(c.text).substr(i, 1000), restored);
+            }
+            EXPECT_GT(mangled.size(), c.text.size() / 2)
+                << "most of the line is out before the end";
+            EXPECT_GT(restored.size(), c.text.size() / 2);
+            mangle.Finish(mangled);
+            restore.Finish(restored);
+            ASSERT_EQ(mangled, reference::MangleText(c.text, s, c.store, g1)) << "seed " << seed;
+            ASSERT_EQ(restored, reference::RestoreText(c.text, s, c.store));
+        }
+    }
+}
+
 TEST(Streams, HeaderExample) {
     TransformSettings s;
     RestoreStream restore(s, Builtin());
