@@ -256,15 +256,30 @@ def sized_copy(corpus, size, target):
 
 
 def scaling(kudrnej, corpus, work, runs):
-    print(f"{'input':>8} {'forward MB/s':>13} {'reverse MB/s':>13}")
+    """Throughput at 1, 10 and 100 MB: of the whole run, and of the run less
+    kudrnej's start-up (a run on one short line: loading, compiling the
+    rules), which is what grows with the input."""
+    directions = [("forward", [kudrnej, "--seed=1"]), ("reverse", [kudrnej, "-r"])]
+    line = work / "one-line.txt"
+    line.write_text("Ahoj světe!\n", encoding="utf-8")
+    start_up = {name: best_of(max(runs, 10), command, line, os.devnull)
+                for name, command in directions}
+    print(f"start-up: forward {start_up['forward'] * 1000:.1f} ms, "
+          f"reverse {start_up['reverse'] * 1000:.1f} ms")
+    print(f"{'input':>8} {'forward MB/s':>13} {'less start-up':>14} "
+          f"{'reverse MB/s':>13} {'less start-up':>14}")
     for megabytes in (1, 10, 100):
         path = work / f"input-{megabytes}MB.txt"
         sized_copy(corpus, megabytes * 1000 * 1000, path)
-        forward = best_of(runs, [kudrnej, "--seed=1"], path, os.devnull)
-        reverse = best_of(runs, [kudrnej, "-r"], path, os.devnull)
         size = path.stat().st_size
-        print(f"{megabytes:>5} MB {size / forward / 1e6:13.1f} {size / reverse / 1e6:13.1f}")
+        cells = []
+        for name, command in directions:
+            elapsed = best_of(runs, command, path, os.devnull)
+            net = max(elapsed - start_up[name], 1e-9)
+            cells.append(f"{size / elapsed / 1e6:13.1f} {size / net / 1e6:14.1f}")
+        print(f"{megabytes:>5} MB " + " ".join(cells))
         path.unlink()
+    line.unlink()
 
 
 def peak_memory(kudrnej, corpus, args, work):
