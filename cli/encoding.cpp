@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -143,37 +142,11 @@ constexpr Utf8Machine kUtf8;
 
 std::optional<std::size_t> FindInvalidUtf8(std::string_view text) {
     if (kUtf8.Valid(text)) return std::nullopt;
-    // Where exactly, the slow way.
-    const std::size_t n = text.size();
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    std::size_t i = 0;
-    while (i < n) {
-        // Runs of ASCII eight bytes at a time, two-byte sequences inline; the
-        // rest as CharSize sees it.
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            const std::uint64_t high = word & 0x8080808080808080ull;
-            if (high == 0) {
-                i += 8;
-                continue;
-            }
-            if constexpr (std::endian::native == std::endian::little) {
-                i += static_cast<std::size_t>(__builtin_ctzll(high)) / 8;  // to the first non-ASCII
-            }
-        }
-        const unsigned char b = byte(i);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (byte(i + 1) & 0xC0) == 0x80) {
-            i += 2;
-            continue;
-        }
+    // Where exactly: the first byte that CharSize takes as a character of its
+    // own although it is no ASCII.
+    for (std::size_t i = 0; i < text.size();) {
         const std::size_t size = CharSize(text, i);
-        // CharSize takes a byte that is no valid sequence as one character of its own.
-        if (size == 1) return i;
+        if (size == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return i;
         i += size;
     }
     return std::nullopt;

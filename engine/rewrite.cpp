@@ -211,11 +211,12 @@ RuleSet::RuleSet(const RuleTable& table, ChanceRows chance)
     }
     for (std::size_t b = 0; b < 128; ++b) cuts_[b] = !uncut[b];
     places_.resize(number);
+    std::uint32_t groups = 0;
     for (std::size_t i = 0; i < pending.size(); ++i) {
         for (std::size_t k = 0; k < pending[i].Numbers.size(); ++k) {
-            places_[pending[i].Numbers[k]] = {static_cast<std::uint32_t>(i),
-                                              static_cast<std::uint32_t>(k)};
+            places_[pending[i].Numbers[k]] = {groups, static_cast<std::uint32_t>(k)};
         }
+        if (!pending[i].Map) ++groups;
         Stage stage;
         if (pending[i].Map) {
             stage.Map = std::make_unique<const CharMap>(pending[i].Rules);
@@ -431,11 +432,7 @@ Rewriter::Rewriter(std::shared_ptr<const RuleSet> rules) : set_(std::move(rules)
 
 void Rewriter::Disable(std::size_t rule) {
     const RuleSet::Place place = set_->PlaceOf(rule);
-    std::size_t group = 0;
-    for (std::size_t i = 0; i < place.Stage; ++i) {
-        if (set_->Stages()[i].Group) ++group;
-    }
-    groups_[group].Disable(place.Index);
+    groups_[place.Group].Disable(place.Index);
 }
 
 void Rewriter::Rewrite(std::string_view piece, bool lower, std::string& out) {

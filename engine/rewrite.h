@@ -196,9 +196,9 @@ public:
         std::unique_ptr<const RuleGroup> Group;
     };
     const std::vector<Stage>& Stages() const noexcept { return stages_; }
-    // Where a chance rule sits: its stage and its index within that group.
+    // Where a chance rule sits: its group and its index within that group.
     struct Place {
-        std::uint32_t Stage;
+        std::uint32_t Group;  // counting the RuleGroup stages only
         std::uint32_t Index;
     };
     Place PlaceOf(std::size_t rule) const noexcept { return places_[rule]; }

@@ -38,6 +38,9 @@ std::string ChangeCase(std::string_view text, const TransformSettings& settings,
 
 }  // namespace
 
+// Written again rather than calling roz::ReplaceText: that one decides
+// character boundaries with the fast engine's IsCharStart, and the model must
+// not share the code it checks.
 std::string ReplaceText(std::string_view text, std::string_view pattern,
                         std::string_view replacement, ReplaceMode mode) {
     if (pattern.empty() || pattern.size() > text.size()) return std::string(text);
