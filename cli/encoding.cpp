@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "engine/text.h"
+#include "engine/utf8.h"
 
 namespace roz::cli {
 namespace {
@@ -82,16 +83,17 @@ public:
 
     constexpr Utf8Machine() {
         for (unsigned b = 0; b < 256; ++b) {
-            Set(b, kAccept, First(b));
+            const auto byte = static_cast<unsigned char>(b);
+            Set(b, kAccept, First(byte));
             Set(b, kError, kError);
-            const bool cont = b >= 0x80 && b <= 0xBF;
+            const bool cont = utf8::IsContinuation(byte);
             Set(b, kNeed1, cont ? kAccept : kError);
             Set(b, kNeed2, cont ? kNeed1 : kError);
             Set(b, kNeed3, cont ? kNeed2 : kError);
-            Set(b, kAfterE0, b >= 0xA0 && b <= 0xBF ? kNeed1 : kError);
-            Set(b, kAfterED, b >= 0x80 && b <= 0x9F ? kNeed1 : kError);
-            Set(b, kAfterF0, b >= 0x90 && b <= 0xBF ? kNeed2 : kError);
-            Set(b, kAfterF4, b >= 0x80 && b <= 0x8F ? kNeed2 : kError);
+            Set(b, kAfterE0, utf8::SecondByte(0xE0).Holds(byte) ? kNeed1 : kError);
+            Set(b, kAfterED, utf8::SecondByte(0xED).Holds(byte) ? kNeed1 : kError);
+            Set(b, kAfterF0, utf8::SecondByte(0xF0).Holds(byte) ? kNeed2 : kError);
+            Set(b, kAfterF4, utf8::SecondByte(0xF4).Holds(byte) ? kNeed2 : kError);
         }
     }
 
@@ -118,16 +120,21 @@ public:
     }
 
 private:
-    static constexpr unsigned First(unsigned b) {
-        if (b < 0x80) return kAccept;
-        if (b >= 0xC2 && b <= 0xDF) return kNeed1;
-        if (b == 0xE0) return kAfterE0;
-        if (b == 0xED) return kAfterED;
-        if (b >= 0xE1 && b <= 0xEF) return kNeed2;
-        if (b == 0xF0) return kAfterF0;
-        if (b == 0xF4) return kAfterF4;
-        if (b >= 0xF1 && b <= 0xF3) return kNeed3;
-        return kError;
+    static constexpr unsigned First(unsigned char b) {
+        switch (b) {
+            case 0xE0:
+                return kAfterE0;
+            case 0xED:
+                return kAfterED;
+            case 0xF0:
+                return kAfterF0;
+            case 0xF4:
+                return kAfterF4;
+            default:
+                break;
+        }
+        constexpr unsigned kNeed[] = {kError, kAccept, kNeed1, kNeed2, kNeed3};
+        return kNeed[utf8::SequenceSize(b)];
     }
     constexpr void Set(unsigned b, unsigned from, unsigned to) {
         row_[b] |= std::uint64_t{to * 6} << (from * 6);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/transform.h"
+#include "engine/settings.h"
 
 namespace roz::cli {
 

@@ -15,6 +15,7 @@
 #include "engine/store.h"
 #include "engine/stream.h"
 #include "engine/transform.h"
+#include "engine/utf8.h"
 
 namespace roz::cli {
 namespace {
@@ -48,18 +49,11 @@ std::size_t CutSequenceStart(std::string_view data) {
     const std::size_t n = data.size();
     for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
         const auto lead = static_cast<unsigned char>(data[n - k]);
-        if ((lead & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-        const std::size_t need = lead >= 0xC2 && lead <= 0xDF   ? 2
-                                 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                 : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                : 0;
-        if (need <= k) return n;
-        if (k >= 2) {
-            // The second byte's range depends on the lead, as in a full check.
-            const auto second = static_cast<unsigned char>(data[n - k + 1]);
-            const unsigned char lo = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-            const unsigned char hi = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-            if (second < lo || second > hi) return n;
+        if (utf8::IsContinuation(lead)) continue;  // look further back
+        if (utf8::SequenceSize(lead) <= k) return n;
+        // The second byte's range depends on the lead, as in a full check.
+        if (k >= 2 && !utf8::SecondByte(lead).Holds(static_cast<unsigned char>(data[n - k + 1]))) {
+            return n;
         }
         return n - k;
     }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/text.h"
+#include "engine/utf8.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,8 +14,6 @@
 
 namespace roz::detail {
 namespace {
-
-bool IsContinuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
 
 // Whole, valid UTF-8: every character is a complete sequence.
 bool IsWholeUtf8(std::string_view s) noexcept {
@@ -44,7 +43,8 @@ constexpr int Commonness(unsigned char b) {
 
 // IsCharStart with its common case, a byte that continues nothing, in line.
 inline bool StartsChar(const char* s, std::size_t n, std::size_t p) noexcept {
-    return p >= n || (static_cast<unsigned char>(s[p]) & 0xC0) != 0x80 || IsCharStart(s, n, p);
+    return p >= n || !utf8::IsContinuation(static_cast<unsigned char>(s[p])) ||
+           IsCharStart(s, n, p);
 }
 
 std::uint64_t Load8(const char* p) noexcept {
@@ -88,19 +88,6 @@ inline void Move(char* dst, const char* src, std::size_t n) noexcept {
 }
 
 }  // namespace
-
-bool IsCharStart(const char* s, std::size_t n, std::size_t p) noexcept {
-    if (p == 0 || p >= n) return true;
-    if (!IsContinuation(static_cast<unsigned char>(s[p]))) return true;
-    // Only the nearest byte before p that is no continuation byte can begin a
-    // sequence that covers p.
-    for (std::size_t k = 1; k <= 3 && k <= p; ++k) {
-        if (!IsContinuation(static_cast<unsigned char>(s[p - k]))) {
-            return CharSize(std::string_view(s, n), p - k) <= k;
-        }
-    }
-    return true;
-}
 
 RuleGroup::RuleGroup(std::vector<CompiledRule> rules) : rules_(std::move(rules)) {
     for (const CompiledRule& rule : rules_) longest_ = std::max(longest_, rule.Fold.size());
@@ -391,8 +378,8 @@ std::size_t CharMap::Apply(const char* text, std::size_t n, char* out,
             ++i;
             continue;
         }
-        if (b >= 0xC2 && b <= 0xDF && i + 1 < n &&
-            (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+        if (utf8::kLead2.Holds(b) && i + 1 < n &&
+            utf8::IsContinuation(static_cast<unsigned char>(text[i + 1]))) {
             write(twoByte_[TwoByteIndex(b, static_cast<unsigned char>(text[i + 1]))], i, 2);
             i += 2;
             continue;

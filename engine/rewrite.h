@@ -33,11 +33,6 @@
 
 namespace roz::detail {
 
-// True when byte `p` of s[0, n) starts a character (p == n counts as a start):
-// a byte that continues a valid UTF-8 sequence begun at most three bytes before
-// does not. Only the bytes s[p-3, p+3) are looked at.
-bool IsCharStart(const char* s, std::size_t n, std::size_t p) noexcept;
-
 struct CompiledRule {
     std::string Fold;         // UpperText(Pattern); never empty
     std::string Replacement;  // as written

@@ -22,8 +22,8 @@
 #include <string_view>
 
 #include "engine/random.h"
+#include "engine/settings.h"
 #include "engine/store.h"
-#include "engine/transform.h"
 
 namespace roz {
 

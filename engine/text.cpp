@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/case_map.h"
-#include "engine/rewrite.h"
+#include "engine/utf8.h"
 
 namespace roz {
 namespace {
@@ -93,25 +93,27 @@ void MapCaseInto(std::string_view text, char* out) noexcept {
 
 std::size_t CharSize(std::string_view text, std::size_t i) noexcept {
     const std::size_t n = text.size();
-    const unsigned char b0 = Byte(text, i);
-    if (b0 < 0x80) return 1;
-    auto cont = [&](std::size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return i + k < n && Byte(text, i + k) >= lo && Byte(text, i + k) <= hi;
-    };
-    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 1;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        // E0 excludes overlong forms, ED excludes UTF-16 surrogates.
-        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
-        return cont(1, lo, hi) && cont(2) ? 3 : 1;
+    const unsigned char lead = Byte(text, i);
+    if (lead < 0x80) return 1;
+    const std::size_t size = utf8::SequenceSize(lead);
+    if (size == 0 || i + size > n || !utf8::SecondByte(lead).Holds(Byte(text, i + 1))) return 1;
+    for (std::size_t k = 2; k < size; ++k) {
+        if (!utf8::IsContinuation(Byte(text, i + k))) return 1;
     }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        // F0 excludes overlong forms, F4 stops at U+10FFFF.
-        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
-        const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
-        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 1;
+    return size;
+}
+
+bool IsCharStart(const char* s, std::size_t n, std::size_t p) noexcept {
+    if (p == 0 || p >= n) return true;
+    if (!utf8::IsContinuation(static_cast<unsigned char>(s[p]))) return true;
+    // Only the nearest byte before p that is no continuation byte can begin a
+    // sequence that covers p.
+    for (std::size_t k = 1; k <= 3 && k <= p; ++k) {
+        if (!utf8::IsContinuation(static_cast<unsigned char>(s[p - k]))) {
+            return CharSize(std::string_view(s, n), p - k) <= k;
+        }
     }
-    return 1;
+    return true;
 }
 
 std::size_t TextLength(std::string_view text) noexcept {
@@ -151,8 +153,8 @@ std::string ReplaceText(std::string_view text, std::string_view pattern,
         if (at == std::string_view::npos) break;
         const std::size_t end = at + upperPattern.size();
         // A byte match counts only where it covers whole characters.
-        if (!detail::IsCharStart(text.data(), text.size(), at) ||
-            !detail::IsCharStart(text.data(), text.size(), end)) {
+        if (!IsCharStart(text.data(), text.size(), at) ||
+            !IsCharStart(text.data(), text.size(), end)) {
             from = at + 1;
             continue;
         }

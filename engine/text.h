@@ -22,6 +22,12 @@ namespace roz {
 // 1 to 4 for a valid UTF-8 sequence, 1 for any byte that is not one.
 std::size_t CharSize(std::string_view text, std::size_t i) noexcept;
 
+// True when byte `p` of s[0, n) starts a character (p == n counts as a start):
+// a byte that continues a valid UTF-8 sequence begun at most three bytes before
+// does not. Only the bytes s[p-3, p+3) are looked at:
+//   IsCharStart("č", 2, 1) == false, IsCharStart("a\x8d", 2, 1) == true
+bool IsCharStart(const char* s, std::size_t n, std::size_t p) noexcept;
+
 // Number of characters in `text`.
 std::size_t TextLength(std::string_view text) noexcept;
 

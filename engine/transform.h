@@ -3,38 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "engine/random.h"
+#include "engine/settings.h"
 #include "engine/store.h"
 
 namespace roz {
-
-enum class TCaseMode { Off, Alternating, Random };
-
-// The option values a run reads. The defaults are those the window opens with.
-struct TransformSettings {
-    TCaseMode CaseMode = TCaseMode::Alternating;
-    std::int32_t RandomRange = 4;  // N of the random case change
-    std::int32_t CaseModulus = 2;  // M of the random case change
-    bool ReplaceCharacters = true;
-    bool AppendSmiley = true;
-    bool AppendBabble = true;
-};
-
-// Base of the errors a transformation raises; what() is the message shown to the user.
-class Error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Random case change with a modulus of 0.
-class DivisionByZero : public Error {
-public:
-    DivisionByZero() : Error("Division by zero") {}
-};
 
 // Forward run. In this order: reseed; the forward rules in table order (a rule
 // with Chance n >= 2 draws RandomBelow(n) and on 0 replaces its first
