@@ -10,6 +10,7 @@
 
 #include "app/anchors.h"
 #include "app/error_box.h"
+#include "engine/transform.h"
 
 namespace roz::app {
 
@@ -224,7 +225,10 @@ void TFrmHlavni::ConnectHandlers() {
     CheckBox1->SetOnClick([this] { CheckBox1Click(); });
 }
 
-void TFrmHlavni::FormCreate() { store_ = roz::VocabularyStore::Builtin(); }
+void TFrmHlavni::FormCreate() {
+    store_ = roz::VocabularyStore::Builtin();
+    vocabulary_.emplace(store_);
+}
 
 void TFrmHlavni::SetRandomCaseRowEnabled(bool enabled) {
     for (QWidget* control :
@@ -236,6 +240,9 @@ void TFrmHlavni::SetRandomCaseRowEnabled(bool enabled) {
 roz::TransformSettings TFrmHlavni::Settings() const {
     roz::TransformSettings settings;
     settings.CaseMode = roz::TCaseMode::Off;
+    // On the reverse tab the box is checked or not: checked lower-cases first.
+    settings.LowerCaseFirst =
+        CheckBox1->isEnabled() && CheckBox1->State() != TCheckBoxState::Unchecked;
     if (CheckBox1->isEnabled()) {
         switch (CheckBox1->State()) {
             case TCheckBoxState::Grayed:
@@ -259,11 +266,11 @@ roz::TransformSettings TFrmHlavni::Settings() const {
 
 QString TFrmHlavni::MangleText(const QString& text) {
     return QString::fromStdString(
-        roz::MangleText(text.toStdString(), Settings(), store_, generator_));
+        roz::MangleText(text.toStdString(), Settings(), *vocabulary_, generator_));
 }
 
 QString TFrmHlavni::RestoreText(const QString& text) {
-    return QString::fromStdString(roz::RestoreText(text.toStdString(), Settings(), store_));
+    return QString::fromStdString(roz::RestoreText(text.toStdString(), Settings(), *vocabulary_));
 }
 
 void TFrmHlavni::btnprelozClick() {

@@ -1,10 +1,11 @@
 // UHlavni: the main window, FrmHlavni.
 //
 // How data flows: vocabulary/ holds the rule rows and phrase lists as data;
-// FormCreate loads them into a roz::VocabularyStore; a run reads the source box
-// and the options (roz::TransformSettings) from the controls and hands both to
-// the engine (engine/: MangleText forward, RestoreText back), and the text it
-// returns goes into the result box. The window holds no rewriting logic of its
+// FormCreate loads them into a roz::VocabularyStore and compiles that once
+// (roz::CompiledVocabulary); a run reads the source box and the options
+// (roz::TransformSettings) from the controls and hands both to the engine
+// (engine/: MangleText forward, RestoreText back), and the text it returns goes
+// into the result box. The window holds no rewriting logic of its
 // own; kudrnej (cli/) drives the same engine from the command line.
 //
 //   vocabulary -> engine -> window (this unit) / kudrnej
@@ -15,15 +16,17 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 #include "app/bevel.h"
 #include "app/check_box.h"
 #include "app/memo.h"
 #include "app/spin_edit.h"
 #include "app/tab_control.h"
+#include "engine/compiled.h"
 #include "engine/random.h"
+#include "engine/settings.h"
 #include "engine/store.h"
-#include "engine/transform.h"
 
 namespace roz::app {
 
@@ -67,7 +70,7 @@ public:
     QPushButton* Button4;
     TBevel* Bevel1;
 
-    // Creation handler: loads the built-in vocabulary.
+    // Creation handler: loads the built-in vocabulary and compiles it.
     void FormCreate();
 
     // Event handlers. An error that leaves one ends it and is shown in the
@@ -85,8 +88,9 @@ public:
     QString RestoreText(const QString& text);
 
     // The options as the controls give them: a disabled box counts as off,
-    // CheckBox1 grayed is Alternating and checked is Random, the numbers are the
-    // spin edits' values whether or not they are enabled.
+    // CheckBox1 grayed is Alternating and checked is Random (and either
+    // lower-cases a reverse run first), the numbers are the spin edits' values
+    // whether or not they are enabled.
     roz::TransformSettings Settings() const;
 
     // The generator of forward runs; set it to roz::Generator::Fixed(seed) for
@@ -94,6 +98,8 @@ public:
     roz::Generator& generator() { return generator_; }
 
     const roz::VocabularyStore& Store() const { return store_; }
+    // The store compiled for runs, from FormCreate on.
+    const roz::CompiledVocabulary& Vocabulary() const { return *vocabulary_; }
 
     // CheckBox1's state at the last switch to the reverse tab.
     TCheckBoxState SavedCaseState() const { return savedCaseState_; }
@@ -110,6 +116,7 @@ private:
     void SetRandomCaseRowEnabled(bool enabled);
 
     roz::VocabularyStore store_;
+    std::optional<roz::CompiledVocabulary> vocabulary_;
     roz::Generator generator_;
     TCheckBoxState savedCaseState_ = TCheckBoxState::Unchecked;
 };

@@ -5,22 +5,25 @@
 //
 // The text is the Czech sample of the tests, repeated to the size; the reverse
 // direction gets what the forward run writes from it (chat style, as it meets
-// in use) and, separately, the plain text.
+// in use) and, separately, the plain text. Each run is a whole-text run with
+// the window's default settings, on the vocabulary compiled beforehand.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "engine/compiled.h"
 #include "engine/random.h"
 #include "engine/store.h"
 #include "engine/transform.h"
 
 namespace {
 
-const roz::VocabularyStore& Store() {
-    static const roz::VocabularyStore store = roz::VocabularyStore::Builtin();
-    return store;
+// The built-in vocabulary, compiled once as the window does when it opens.
+const roz::CompiledVocabulary& Vocabulary() {
+    static const roz::CompiledVocabulary vocabulary(roz::VocabularyStore::Builtin());
+    return vocabulary;
 }
 
 const std::string& Sample() {
@@ -44,7 +47,7 @@ std::string Plain(std::size_t size) {
 std::string Chat(std::size_t size) {
     roz::TransformSettings settings;  // as the window opens
     auto generator = roz::Generator::Fixed(1);
-    return roz::MangleText(Plain(size), settings, Store(), generator);
+    return roz::MangleText(Plain(size), settings, Vocabulary(), generator);
 }
 
 void SetBytes(benchmark::State& state, std::size_t bytes) {
@@ -57,7 +60,7 @@ void MangleText(benchmark::State& state) {
     const roz::TransformSettings settings;  // rules, smiley, babble, alternating case
     auto generator = roz::Generator::Fixed(7);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(roz::MangleText(text, settings, Store(), generator));
+        benchmark::DoNotOptimize(roz::MangleText(text, settings, Vocabulary(), generator));
     }
     SetBytes(state, text.size());
 }
@@ -65,14 +68,14 @@ void MangleText(benchmark::State& state) {
 void RestoreChat(benchmark::State& state) {
     const std::string text = Chat(static_cast<std::size_t>(state.range(0)));
     const roz::TransformSettings settings;  // lower-case, then the rules
-    for (auto _ : state) benchmark::DoNotOptimize(roz::RestoreText(text, settings, Store()));
+    for (auto _ : state) benchmark::DoNotOptimize(roz::RestoreText(text, settings, Vocabulary()));
     SetBytes(state, text.size());
 }
 
 void RestorePlain(benchmark::State& state) {
     const std::string text = Plain(static_cast<std::size_t>(state.range(0)));
     const roz::TransformSettings settings;
-    for (auto _ : state) benchmark::DoNotOptimize(roz::RestoreText(text, settings, Store()));
+    for (auto _ : state) benchmark::DoNotOptimize(roz::RestoreText(text, settings, Vocabulary()));
     SetBytes(state, text.size());
 }
 

@@ -137,24 +137,22 @@ std::string Apply(Collected& c, const OptionDef& def, std::string_view value) {
     return {};
 }
 
-// Sets CaseMode from --case for the chosen direction. The reverse run only asks
-// whether CaseMode is Off; "lower" gives Random, as the window's checked box does.
+// Sets the case from --case for the chosen direction: CaseMode forward,
+// LowerCaseFirst with --reverse ("lower" by default, as the window's checked
+// box on its reverse tab).
 std::string ResolveCase(Collected& c) {
     const bool reverse = c.options.direction == Direction::Reverse;
-    TCaseMode& mode = c.options.settings.CaseMode;
-    if (!c.case_mode) {
-        mode = reverse ? TCaseMode::Random : TCaseMode::Alternating;
-        return {};
-    }
+    TransformSettings& s = c.options.settings;
+    if (!c.case_mode) return {};  // the defaults: Alternating, and LowerCaseFirst
     const std::string_view value = *c.case_mode;
-    if (value == "off") {
-        mode = TCaseMode::Off;
-    } else if (reverse && value == "lower") {
-        mode = TCaseMode::Random;
+    if (reverse && (value == "off" || value == "lower")) {
+        s.LowerCaseFirst = value == "lower";
+    } else if (!reverse && value == "off") {
+        s.CaseMode = TCaseMode::Off;
     } else if (!reverse && value == "alternating") {
-        mode = TCaseMode::Alternating;
+        s.CaseMode = TCaseMode::Alternating;
     } else if (!reverse && value == "random") {
-        mode = TCaseMode::Random;
+        s.CaseMode = TCaseMode::Random;
     } else if (reverse) {
         return "invalid --case " + Quoted(value) + " with --reverse: use off or lower";
     } else {

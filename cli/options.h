@@ -12,7 +12,7 @@
 
 namespace roz::cli {
 
-enum class Direction { Forward, Reverse };
+using roz::Direction;
 enum class Encoding { Utf8, Windows1250 };
 
 // Exit statuses of kudrnej.
@@ -23,7 +23,7 @@ inline constexpr int kExitUsage = 2;  // a command line that does not parse
 
 struct Options {
     Direction direction = Direction::Forward;
-    // CaseMode already fits the direction: a reverse run lower-cases unless it is Off.
+    // --case gives CaseMode forward and LowerCaseFirst with --reverse.
     TransformSettings settings;
     std::optional<std::uint32_t> seed;  // none: the generator follows the clock
     Encoding encoding = Encoding::Utf8;
@@ -42,7 +42,8 @@ struct ParseResult {
 // -V/--version act as soon as they are read; the first bad argument gives
 // UsageError. Values come as --opt=VALUE or --opt VALUE; flags bundle (-rh);
 // "--" ends the options and "-" is standard input:
-//   ParseArguments({"-r", "--case=off", "a.txt"}) -> Run, Reverse, CaseMode Off, files {"a.txt"}
+//   ParseArguments({"-r", "--case=off", "a.txt"}) -> Run, Reverse, LowerCaseFirst off,
+//   files {"a.txt"}
 //   ParseArguments({"--range=4.5"}).error == "invalid --range '4.5': not a 32-bit integer"
 ParseResult ParseArguments(std::span<const std::string_view> args);
 

@@ -11,10 +11,11 @@
 
 #include "cli/encoding.h"
 #include "cli/version.h"
+#include "engine/compiled.h"
 #include "engine/random.h"
+#include "engine/settings.h"
 #include "engine/store.h"
 #include "engine/stream.h"
-#include "engine/transform.h"
 #include "engine/utf8.h"
 
 namespace roz::cli {
@@ -75,18 +76,14 @@ void Report(int fd, std::string_view message) {
 // is reported first.
 class Transformer {
 public:
-    Transformer(const Options& options, const VocabularyStore& store)
-        : options_(options), store_(store) {}
+    Transformer(const Options& options, const CompiledVocabulary& vocabulary)
+        : options_(options), vocabulary_(vocabulary) {}
 
     void Feed(std::string_view text, std::string& out) {
         if (text.empty() || failed_) return;
         try {
             Start();
-            if (mangle_) {
-                mangle_->Feed(text, out);
-            } else {
-                restore_->Feed(text, out);
-            }
+            stream_->Feed(text, out);
         } catch (const Error& e) {
             failed_ = e.what();
         }
@@ -94,8 +91,7 @@ public:
 
     void Finish(std::string& out) {
         try {
-            if (mangle_) mangle_->Finish(out);
-            if (restore_) restore_->Finish(out);
+            if (stream_) stream_->Finish(out);
         } catch (const Error& e) {
             failed_ = e.what();
         }
@@ -104,20 +100,19 @@ public:
 
 private:
     void Start() {
-        if (mangle_ || restore_) return;
+        if (stream_) return;
         if (options_.direction == Direction::Reverse) {
-            restore_.emplace(options_.settings, store_);
+            stream_ = TransformStream::Reverse(options_.settings, vocabulary_);
         } else {
             generator_ = options_.seed ? Generator::Fixed(*options_.seed) : Generator();
-            mangle_.emplace(options_.settings, store_, generator_);
+            stream_ = TransformStream::Forward(options_.settings, vocabulary_, generator_);
         }
     }
 
     const Options& options_;
-    const VocabularyStore& store_;
+    const CompiledVocabulary& vocabulary_;
     Generator generator_;
-    std::optional<MangleStream> mangle_;
-    std::optional<RestoreStream> restore_;
+    std::optional<TransformStream> stream_;
     std::optional<std::string> failed_;
 };
 
@@ -278,9 +273,9 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
         }
         const Options& options = parsed.options;
         static const std::vector<std::string> kStdinOnly = {"-"};
-        const VocabularyStore store = VocabularyStore::Builtin();
+        const CompiledVocabulary vocabulary(VocabularyStore::Builtin(), options.direction);
         InputDecoder decoder(options.encoding);
-        Transformer transformer(options, store);
+        Transformer transformer(options, vocabulary);
         Output output(stdout_fd, options.encoding);
         std::vector<char> block(kBlockSize);
         std::string text;

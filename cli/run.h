@@ -74,8 +74,8 @@ std::string EncodeOutput(std::string_view text, Encoding encoding, std::size_t o
 void WriteAll(int fd, std::string_view bytes);
 
 // The whole program: parses `args` (without the program name), reads the inputs
-// in blocks, runs each through the steps above and the engine's streams
-// (MangleStream, RestoreStream) and reports on `stderr_fd`. Empty input gives
+// in blocks, runs each through the steps above and the engine's stream
+// (TransformStream) and reports on `stderr_fd`. Empty input gives
 // empty output, as the window does nothing for an empty source box. The random
 // case change with M = 0 writes nothing and fails with "Division by zero" once
 // the whole input has been read and accepted. Returns the exit status (kExitSuccess,

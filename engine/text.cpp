@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/case_map.h"
+#include "engine/internal/case_map.h"
 #include "engine/utf8.h"
 
 namespace roz {

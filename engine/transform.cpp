@@ -3,30 +3,31 @@
 #include "engine/stream.h"
 
 namespace roz {
+namespace {
 
-bool RandomCaseLowers(std::int32_t r, std::int32_t m) {
-    if (m == 0) throw DivisionByZero();
-    return (static_cast<std::int64_t>(r) + 1) % static_cast<std::int64_t>(m) == 0;
-}
-
-std::string MangleText(std::string_view text, const TransformSettings& settings,
-                       const VocabularyStore& store, Generator& generator) {
-    MangleStream stream(settings, store, generator);
+std::string Whole(std::string_view text, TransformStream stream, std::size_t room) {
     std::string out;
-    out.reserve(text.size() + text.size() / 4 + 64);
+    out.reserve(room);
     stream.Feed(text, out);
     stream.Finish(out);
     return out;
+}
+
+}  // namespace
+
+std::string MangleText(std::string_view text, const TransformSettings& settings,
+                       const CompiledVocabulary& vocabulary, Generator& generator) {
+    return Whole(text, TransformStream::Forward(settings, vocabulary, generator),
+                 text.size() + text.size() / 4 + 64);
 }
 
 std::string RestoreText(std::string_view text, const TransformSettings& settings,
-                        const VocabularyStore& store) {
-    RestoreStream stream(settings, store);
-    std::string out;
-    out.reserve(text.size() + 64);
-    stream.Feed(text, out);
-    stream.Finish(out);
-    return out;
+                        const CompiledVocabulary& vocabulary) {
+    return Whole(text, TransformStream::Reverse(settings, vocabulary), text.size() + 64);
+}
+
+std::string ApplyRules(std::string_view text, const CompiledRules& rules) {
+    return Whole(text, TransformStream::Rules(rules), text.size() + text.size() / 4 + 64);
 }
 
 }  // namespace roz

@@ -1,14 +1,14 @@
-// The two transformations: MangleText (plain Czech to chat style, "Kudrnej")
-// and RestoreText (back again, "Dekudrnej").
+// The transformations over a whole text: MangleText (plain Czech to chat style,
+// "Kudrnej"), RestoreText (back again, "Dekudrnej") and ApplyRules (the rule
+// rows alone). Each is a TransformStream (stream.h) fed the text in one chunk.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "engine/compiled.h"
 #include "engine/random.h"
 #include "engine/settings.h"
-#include "engine/store.h"
 
 namespace roz {
 
@@ -21,16 +21,19 @@ namespace roz {
 // Throws DivisionByZero for Random with M = 0 on a non-empty text.
 //   MangleText("ahoj svete", {Alternating, no rules, no appends}) == "AhOj sVeTe"
 std::string MangleText(std::string_view text, const TransformSettings& settings,
-                       const VocabularyStore& store, Generator& generator);
+                       const CompiledVocabulary& vocabulary, Generator& generator);
 
-// Reverse run: lower-case the whole text when CaseMode is not Off, then apply
+// Reverse run: lower-case the whole text when LowerCaseFirst is on, then apply
 // every reverse rule in table order when ReplaceCharacters is on. Draws nothing.
-//   RestoreText("Shkola ye hustaaa") == "škola je hustá"
+//   RestoreText("Shkola ye hustaaa", {}) == "škola je hustá"
 std::string RestoreText(std::string_view text, const TransformSettings& settings,
-                        const VocabularyStore& store);
+                        const CompiledVocabulary& vocabulary);
 
-// Lower-cases when r + 1 is a whole multiple of m, in 64-bit arithmetic so that
-// r = 2^31 - 1 and m = -1 are ordinary cases. Throws DivisionByZero for m = 0.
-bool RandomCaseLowers(std::int32_t r, std::int32_t m);
+// The rule rows of `rules` alone over `text`, in table order, every row
+// replacing every occurrence: no chance row of a forward table fires, nothing
+// is lower-cased, case-changed or appended, and nothing is drawn.
+//   ApplyRules("Kvak, vole", vocabulary.Forward()) == "qak, wole"
+//   ApplyRules("SHKOLA ye", vocabulary.Reverse()) == "šKOLA je"
+std::string ApplyRules(std::string_view text, const CompiledRules& rules);
 
 }  // namespace roz

@@ -22,13 +22,14 @@
 #include "cli/run.h"
 #include "fuzz/hostile_text.h"
 #include "fuzz/text_model.h"
+#include "reference/compare.h"
 
 namespace {
 
 using roz::fuzz::Characters;
-using roz::fuzz::Escaped;
 using roz::fuzz::Utf8;
 using roz::fuzz::Windows1250;
+using roz::reference::Escaped;
 
 [[noreturn]] void Fail(const char* what, std::string_view input, const std::string& got,
                        const std::string& want) {

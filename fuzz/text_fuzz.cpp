@@ -26,13 +26,14 @@
 #include "engine/text.h"
 #include "fuzz/hostile_text.h"
 #include "fuzz/text_model.h"
+#include "reference/compare.h"
 
 namespace {
 
 using roz::fuzz::Characters;
-using roz::fuzz::Escaped;
 using roz::fuzz::Utf8;
 using roz::fuzz::Windows1250;
+using roz::reference::Escaped;
 
 // The capital of every character that has one, and the small letter of every
 // capital, as UTF-8 strings.

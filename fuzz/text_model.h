@@ -104,21 +104,4 @@ inline const std::vector<char32_t>& Windows1250() {
     return table;
 }
 
-// Bytes as C escapes, for failure messages.
-inline std::string Escaped(std::string_view text, std::size_t limit = 300) {
-    std::string out;
-    for (const char c : text.substr(0, limit)) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out += c;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            out += hex;
-        }
-    }
-    if (text.size() > limit) out += "...";
-    return out;
-}
-
 }  // namespace roz::fuzz

@@ -1,14 +1,15 @@
-// Fuzzes the engine's MangleText and RestoreText against the straightforward
-// reference model (tests/reference): one whole-text pass per rule slot, as the
-// transformations are written. Any difference in output, in the error raised
-// or in the number of draws is a failure, and so is any sanitizer report.
+// Fuzzes the engine's MangleText, RestoreText and ApplyRules, whole and as
+// streams fed in random chunks, against the straightforward reference model
+// (tests/reference): one whole-text pass per rule slot, as the transformations
+// are written. Any difference in output, in the error raised or in the number
+// of draws is a failure, and so is any sanitizer report.
 //
 // Built twice: fuzz_transform runs the built-in vocabulary, fuzz_rules
 // (ROZ_FUZZ_SMALL_TABLES) small rule tables read from the input, which run
 // many times faster.
 //
 // The input picks the settings (case mode, N and M among edge values or as
-// given, the three switches) and the seed; for fuzz_rules, a rule table
+// given, the four switches) and the seed; for fuzz_rules, a rule table
 // (patterns, replacements and chances, free slots, phrase lists, all over the
 // hostile alphabet of hostile_text.h). The text follows; with the built-in
 // vocabulary, the byte 0x7F and the two bytes after it stand for a whole
@@ -20,26 +21,35 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/compiled.h"
 #include "engine/store.h"
 #include "engine/stream.h"
 #include "engine/text.h"
 #include "engine/transform.h"
 #include "fuzz/hostile_text.h"
-#include "fuzz/text_model.h"
+#include "reference/compare.h"
 #include "reference/reference.h"
 
 namespace {
 
-using roz::fuzz::Escaped;
 using roz::fuzz::HostileText;
+using roz::reference::Capture;
+using roz::reference::Escaped;
+using roz::reference::Outcome;
 
 const roz::VocabularyStore& Builtin() {
     static const roz::VocabularyStore store = roz::VocabularyStore::Builtin();
     return store;
+}
+
+const roz::CompiledVocabulary& BuiltinCompiled() {
+    static const roz::CompiledVocabulary vocabulary(Builtin());
+    return vocabulary;
 }
 
 constexpr char kPiece = '\x7F';
@@ -114,37 +124,15 @@ roz::VocabularyStore SmallStore(FuzzedDataProvider& input) {
     return store;
 }
 
-struct Outcome {
-    std::string text;
-    bool failed = false;
-    std::uint32_t state = 0;  // the generator's state afterwards: the draws made
-};
-
-template <typename Run>
-Outcome Capture(Run&& run) {
-    try {
-        return {run(), false};
-    } catch (const roz::Error& e) {
-        return {e.what(), true};
-    }
-}
-
 std::uint32_t chunkingShown = 0;
 
 void Describe(const char* what, const roz::TransformSettings& s, std::uint32_t seed,
               const roz::VocabularyStore& store, std::string_view text) {
-    std::fprintf(stderr,
-                 "%s\n  settings: case %d, N %d, M %d, "
-                 "rules %d, smiley %d, babble %d; seed %u, chunking %u\n",
-                 what, static_cast<int>(s.CaseMode), s.RandomRange, s.CaseModulus,
-                 s.ReplaceCharacters, s.AppendSmiley, s.AppendBabble, seed, chunkingShown);
+    std::fprintf(stderr, "%s\n  settings: %s; seed %u, chunking %u\n", what,
+                 roz::reference::Describe(s).c_str(), seed, chunkingShown);
     if (&store != &Builtin()) {
-        std::fprintf(stderr, "  rules:");
-        for (const roz::Tnahrad& rule : store.ForwardRules) {
-            std::fprintf(stderr, " [\"%s\" -> \"%s\" / %d]", Escaped(rule.Pattern).c_str(),
-                         Escaped(rule.Replacement).c_str(), rule.Chance);
-        }
-        std::fprintf(stderr, "\n  smileys:");
+        std::fprintf(
+            stderr, "  rules:%s\n  smileys:", roz::reference::Describe(store.ForwardRules).c_str());
         for (const auto& s2 : store.Smileys) std::fprintf(stderr, " \"%s\"", Escaped(s2).c_str());
         std::fprintf(stderr, "\n  babble:");
         for (const auto& b : store.Babble) std::fprintf(stderr, " \"%s\"", Escaped(b).c_str());
@@ -156,16 +144,11 @@ void Describe(const char* what, const roz::TransformSettings& s, std::uint32_t s
 void Compare(const char* what, const Outcome& engine, const Outcome& model,
              const roz::TransformSettings& s, std::uint32_t seed, const roz::VocabularyStore& store,
              std::string_view text) {
-    if (engine.failed == model.failed && engine.text == model.text &&
-        (engine.failed || engine.state == model.state)) {
-        return;
-    }
+    const std::string why = roz::reference::Mismatch(model, engine);
+    if (why.empty()) return;
     Describe((std::string(what) + " differs from the reference model").c_str(), s, seed, store,
              text);
-    std::fprintf(stderr, "  engine: %s\"%s\"\n  model:  %s\"%s\"\n", engine.failed ? "error " : "",
-                 Escaped(engine.text).c_str(), model.failed ? "error " : "",
-                 Escaped(model.text).c_str());
-    if (engine.state != model.state) std::fprintf(stderr, "  the draws differ in number\n");
+    std::fprintf(stderr, "  %s\n", why.c_str());
     std::abort();
 }
 
@@ -178,8 +161,7 @@ public:
         longest_ = kLongest[state & 7];
     }
 
-    template <typename Stream>
-    void Feed(Stream& stream, std::string_view text, std::string& out) {
+    void Feed(roz::TransformStream& stream, std::string_view text, std::string& out) {
         while (!text.empty()) {
             state_ ^= state_ << 13, state_ ^= state_ >> 17, state_ ^= state_ << 5;
             const std::size_t size = std::min<std::size_t>(state_ % (longest_ + 1), text.size());
@@ -199,13 +181,14 @@ template <typename Make>
 Outcome Streamed(std::string_view text, std::uint32_t chunking, Make&& make) {
     std::string out;
     try {
-        auto stream = make();
+        roz::TransformStream stream = make();
         Chunker(chunking).Feed(stream, text, out);
         stream.Finish(out);
-        return {out, false};
+        return {out, false, 0};
     } catch (const roz::Error& e) {
         // Nothing may have been written before the error.
-        return {std::string(e.what()) + (out.empty() ? "" : " after output " + Escaped(out)), true};
+        return {std::string(e.what()) + (out.empty() ? "" : " after output " + Escaped(out)), true,
+                0};
     }
 }
 
@@ -213,6 +196,7 @@ Outcome Streamed(std::string_view text, std::uint32_t chunking, Make&& make) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Pieces();
+    BuiltinCompiled();
     return 0;
 }
 
@@ -220,6 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const auto flags = input.ConsumeIntegral<std::uint8_t>();
     roz::TransformSettings s;
+    s.LowerCaseFirst = (flags & 1) != 0;
     s.CaseMode = static_cast<roz::TCaseMode>((flags >> 1 & 3) % 3);
     s.ReplaceCharacters = (flags & 8) != 0;
     s.AppendSmiley = (flags & 16) != 0;
@@ -243,23 +228,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool print = std::getenv("ROZ_FUZZ_PRINT") != nullptr;
     if (print) Describe("input", s, seed, store, text);
 
+    std::optional<roz::CompiledVocabulary> compiled;
+    const roz::CompiledVocabulary& vocabulary =
+        builtin ? BuiltinCompiled() : compiled.emplace(store);
     auto g1 = roz::Generator::Fixed(seed);
     auto g2 = roz::Generator::Fixed(seed);
-    Outcome engine = Capture([&] { return roz::MangleText(text, s, store, g1); });
-    Outcome model = Capture([&] { return roz::reference::MangleText(text, s, store, g2); });
-    engine.state = g1.State();
-    model.state = g2.State();
+    const Outcome engine = Capture([&] { return roz::MangleText(text, s, vocabulary, g1); }, g1);
+    const Outcome model =
+        Capture([&] { return roz::reference::MangleText(text, s, store, g2); }, g2);
     Compare("MangleText", engine, model, s, seed, store, text);
 
     auto g3 = roz::Generator::Fixed(seed);
-    Outcome streamed = Streamed(text, chunking, [&] { return roz::MangleStream(s, store, g3); });
-    streamed.state = g3.State();
-    Compare("MangleStream", streamed, model, s, seed, store, text);
+    Outcome streamed =
+        Streamed(text, chunking, [&] { return roz::TransformStream::Forward(s, vocabulary, g3); });
+    streamed.next = g3.Next();
+    Compare("the forward stream", streamed, model, s, seed, store, text);
 
     const Outcome restored = Capture([&] { return roz::reference::RestoreText(text, s, store); });
-    Compare("RestoreText", Capture([&] { return roz::RestoreText(text, s, store); }), restored, s,
-            seed, store, text);
-    Compare("RestoreStream", Streamed(text, chunking, [&] { return roz::RestoreStream(s, store); }),
+    Compare("RestoreText", Capture([&] { return roz::RestoreText(text, s, vocabulary); }), restored,
+            s, seed, store, text);
+    Compare("the reverse stream",
+            Streamed(text, chunking, [&] { return roz::TransformStream::Reverse(s, vocabulary); }),
             restored, s, seed, store, text);
+
+    // The rule rows alone, with either table.
+    for (const roz::Direction direction : {roz::Direction::Forward, roz::Direction::Reverse}) {
+        const bool forward = direction == roz::Direction::Forward;
+        const Outcome rows = Capture([&] {
+            return roz::reference::ApplyRules(
+                text, forward ? store.ForwardRules : store.ReverseRules, direction);
+        });
+        const roz::CompiledRules& rules = forward ? vocabulary.Forward() : vocabulary.Reverse();
+        Compare(forward ? "ApplyRules forward" : "ApplyRules reverse",
+                Capture([&] { return roz::ApplyRules(text, rules); }), rows, s, seed, store, text);
+    }
     return 0;
 }

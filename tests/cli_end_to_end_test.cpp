@@ -15,6 +15,7 @@
 
 #include "cli/options.h"
 #include "cli/version.h"
+#include "engine/compiled.h"
 #include "engine/random.h"
 #include "engine/store.h"
 #include "engine/transform.h"
@@ -282,8 +283,9 @@ TEST_F(Kudrnej, SameSeedGivesTheEngineOutputEveryTime) {
     EXPECT_EQ(first.out, second.out);
 
     auto generator = roz::Generator::Fixed(20240917);
+    const roz::CompiledVocabulary vocabulary(roz::VocabularyStore::Builtin());
     const std::string engine =
-        roz::MangleText(text, roz::TransformSettings{}, roz::VocabularyStore::Builtin(), generator);
+        roz::MangleText(text, roz::TransformSettings{}, vocabulary, generator);
     EXPECT_EQ(first.out, engine);
 }
 
@@ -349,13 +351,13 @@ TEST_F(Kudrnej, LargeInputIsTheWholeTextResult) {
     roz::TransformSettings settings;
     settings.CaseMode = roz::TCaseMode::Random;
     auto generator = roz::Generator::Fixed(7);
-    const auto store = roz::VocabularyStore::Builtin();
-    EXPECT_TRUE(forward.out == roz::MangleText(text, settings, store, generator));
+    const roz::CompiledVocabulary vocabulary(roz::VocabularyStore::Builtin());
+    EXPECT_TRUE(forward.out == roz::MangleText(text, settings, vocabulary, generator));
 
     WriteFile("in.txt", forward.out);
     const Outcome reverse = Run({"-r", "in.txt"}, "");
     EXPECT_EQ(reverse.status, 0);
-    EXPECT_TRUE(reverse.out == roz::RestoreText(forward.out, roz::TransformSettings{}, store));
+    EXPECT_TRUE(reverse.out == roz::RestoreText(forward.out, roz::TransformSettings{}, vocabulary));
 }
 
 TEST_F(Kudrnej, LaterBadInputStopsAfterTheLinesBefore) {

@@ -18,6 +18,7 @@ ParseResult Parse(const std::vector<std::string_view>& args) { return ParseArgum
 struct Expected {
     Direction direction = Direction::Forward;
     TCaseMode case_mode = TCaseMode::Alternating;
+    bool lower_first = true;
     std::int32_t range = 4;
     std::int32_t modulus = 2;
     bool replace = true;
@@ -31,7 +32,6 @@ struct Expected {
 Expected Reverse() {
     Expected e;
     e.direction = Direction::Reverse;
-    e.case_mode = TCaseMode::Random;  // anything but Off lower-cases a reverse run
     return e;
 }
 
@@ -53,7 +53,7 @@ TEST(CliOptions, AcceptedCommandLines) {
         {"-r restores and lower-cases by default", {"-r"}, Reverse()},
         {"--reverse with --case=off keeps the case",
          {"--reverse", "--case=off"},
-         With(Reverse(), [](Expected& e) { e.case_mode = TCaseMode::Off; })},
+         With(Reverse(), [](Expected& e) { e.lower_first = false; })},
         {"--case before -r is read for the reverse direction", {"--case=lower", "-r"}, Reverse()},
         {"forward case modes",
          {"--case=random"},
@@ -120,6 +120,7 @@ TEST(CliOptions, AcceptedCommandLines) {
         const Expected& e = row.expected;
         EXPECT_EQ(o.direction, e.direction);
         EXPECT_EQ(o.settings.CaseMode, e.case_mode);
+        EXPECT_EQ(o.settings.LowerCaseFirst, e.lower_first);
         EXPECT_EQ(o.settings.RandomRange, e.range);
         EXPECT_EQ(o.settings.CaseModulus, e.modulus);
         EXPECT_EQ(o.settings.ReplaceCharacters, e.replace);

@@ -9,107 +9,73 @@
 #include <string>
 #include <vector>
 
-#include "engine/rewrite.h"
+#include "engine/compiled.h"
+#include "engine/internal/rule_set.h"
 #include "engine/text.h"
 #include "engine/transform.h"
+#include "reference/compare.h"
 #include "reference/reference.h"
 #include "test_support.h"
 
 namespace roz {
 namespace {
 
-using testing::Builtin;
+using reference::Capture;
+using reference::Describe;
+using reference::Escaped;
+using reference::Mismatch;
+using reference::Outcome;
 using testing::CzechSample;
 
-// Bytes as C escapes, for readable failure messages.
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '\n') {
-            out += "\\n";
-        } else if (b == '\r') {
-            out += "\\r";
-        } else if (b < 0x20 || b >= 0x7F) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[b >> 4];
-            out += hex[b & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// Where two outputs part, with some context, instead of two whole texts.
-std::string FirstDifference(const std::string& expected, const std::string& actual) {
-    std::size_t i = 0;
-    while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
-    const std::size_t from = i > 40 ? i - 40 : 0;
-    std::ostringstream out;
-    out << "sizes " << expected.size() << " / " << actual.size() << ", first difference at byte "
-        << i << "\n  expected: " << Escaped(std::string_view(expected).substr(from, 100))
-        << "\n  actual:   " << Escaped(std::string_view(actual).substr(from, 100));
-    return out.str();
-}
-
-// The output of a run, or the message of the error it raised.
-struct Outcome {
-    std::string text;
-    bool failed = false;
+// A store and the same store compiled: the model reads the one, the engine the other.
+struct Vocabulary {
+    explicit Vocabulary(VocabularyStore s) : store(std::move(s)), compiled(store) {}
+    VocabularyStore store;
+    CompiledVocabulary compiled;
 };
 
-template <typename Run>
-Outcome Capture(Run&& run) {
-    try {
-        return {run(), false};
-    } catch (const Error& e) {
-        return {e.what(), true};
-    }
-}
-
-// The rows of a small table, for failure messages.
-std::string Rows(const RuleTable& table) {
-    if (table.Capacity() > 40) return {};
-    std::string out = "\n  rules:";
-    for (const Tnahrad& rule : table) {
-        out += " [" + Escaped(rule.Pattern) + " -> " + Escaped(rule.Replacement) + " / " +
-               std::to_string(rule.Chance) + "]";
-    }
-    return out;
+const Vocabulary& Builtin() {
+    static const Vocabulary vocabulary(testing::Builtin());
+    return vocabulary;
 }
 
 ::testing::AssertionResult SameMangle(const std::string& text, const TransformSettings& s,
-                                      std::uint32_t seed, const VocabularyStore& store) {
+                                      std::uint32_t seed, const Vocabulary& v) {
     auto g1 = Generator::Fixed(seed);
     auto g2 = Generator::Fixed(seed);
-    const Outcome expected = Capture([&] { return reference::MangleText(text, s, store, g1); });
-    const Outcome actual = Capture([&] { return MangleText(text, s, store, g2); });
-    if (expected.failed != actual.failed) {
+    const Outcome model = Capture([&] { return reference::MangleText(text, s, v.store, g1); }, g1);
+    const Outcome engine = Capture([&] { return MangleText(text, s, v.compiled, g2); }, g2);
+    if (const std::string why = Mismatch(model, engine); !why.empty()) {
         return ::testing::AssertionFailure()
-               << "seed " << seed << ": reference " << (expected.failed ? "failed" : "returned")
-               << ", fast engine " << (actual.failed ? "failed" : "returned");
-    }
-    if (expected.text != actual.text) {
-        return ::testing::AssertionFailure()
-               << "seed " << seed << ", input " << Escaped(text.substr(0, 200)) << "\n"
-               << FirstDifference(expected.text, actual.text);
-    }
-    if (!expected.failed && g1.State() != g2.State()) {
-        return ::testing::AssertionFailure() << "seed " << seed << ": the draws differ in number";
+               << "seed " << seed << ", input " << Escaped(text, 200) << "\n"
+               << why << Describe(v.store.ForwardRules);
     }
     return ::testing::AssertionSuccess();
 }
 
+// RestoreText, and ApplyRules with either table.
 ::testing::AssertionResult SameRestore(const std::string& text, const TransformSettings& s,
-                                       const VocabularyStore& store) {
-    const std::string expected = reference::RestoreText(text, s, store);
-    const std::string actual = RestoreText(text, s, store);
-    if (expected != actual) {
-        return ::testing::AssertionFailure()
-               << "input " << Escaped(text.substr(0, 200)) << "\n"
-               << FirstDifference(expected, actual) << Rows(store.ReverseRules);
+                                       const Vocabulary& v) {
+    const struct {
+        const char* what;
+        std::string model, engine;
+        const RuleTable& table;
+    } runs[] = {
+        {"RestoreText", reference::RestoreText(text, s, v.store), RestoreText(text, s, v.compiled),
+         v.store.ReverseRules},
+        {"ApplyRules forward",
+         reference::ApplyRules(text, v.store.ForwardRules, Direction::Forward),
+         ApplyRules(text, v.compiled.Forward()), v.store.ForwardRules},
+        {"ApplyRules reverse",
+         reference::ApplyRules(text, v.store.ReverseRules, Direction::Reverse),
+         ApplyRules(text, v.compiled.Reverse()), v.store.ReverseRules},
+    };
+    for (const auto& run : runs) {
+        if (run.model != run.engine) {
+            return ::testing::AssertionFailure()
+                   << run.what << ", input " << Escaped(text, 200) << "\n"
+                   << reference::FirstDifference(run.model, run.engine) << Describe(run.table);
+        }
     }
     return ::testing::AssertionSuccess();
 }
@@ -122,6 +88,7 @@ std::vector<TransformSettings> AllSettings() {
         for (int bits = 0; bits < 8; ++bits) {
             TransformSettings s;
             s.CaseMode = mode;
+            s.LowerCaseFirst = mode != TCaseMode::Off;  // both ways meet every switch
             s.ReplaceCharacters = (bits & 1) != 0;
             s.AppendSmiley = (bits & 2) != 0;
             s.AppendBabble = (bits & 4) != 0;
@@ -139,14 +106,6 @@ std::vector<TransformSettings> AllSettings() {
     return all;
 }
 
-std::string Describe(const TransformSettings& s) {
-    std::ostringstream out;
-    out << "case " << static_cast<int>(s.CaseMode) << " N " << s.RandomRange << " M "
-        << s.CaseModulus << " rules " << s.ReplaceCharacters << " smiley " << s.AppendSmiley
-        << " babble " << s.AppendBabble;
-    return out.str();
-}
-
 // Random text from tokens: single letters the rules touch in both cases,
 // digraphs, line breaks, emoji, stray and truncated UTF-8, and whole patterns
 // and replacements of the built-in rows so that word rules fire too.
@@ -162,7 +121,7 @@ public:
                    "ů",    "uuu",  "o",    "ó",    "k",    "kv",       "q",           "t",  "t ",
                    "d",    "ď",    "n",    "ň",    "xd",   "XD",       "😀",           "漢", "\xff",
                    "\xc4", "\x8d", "\xc3", "\xa1", "\x81", "\xe2\x82", "\xf0\x9f\x98"};
-        for (const auto* table : {&Builtin().ForwardRules, &Builtin().ReverseRules}) {
+        for (const auto* table : {&Builtin().store.ForwardRules, &Builtin().store.ReverseRules}) {
             for (const Tnahrad& rule : *table) {
                 if (rule.Pattern.empty()) continue;
                 words_.push_back(rule.Pattern);
@@ -229,12 +188,11 @@ TEST(Differential, ChatTextBackToCzech) {
     for (const TransformSettings& forward : AllSettings()) {
         if (forward.CaseModulus == 0) continue;
         auto g = Generator::Fixed(99);
-        const std::string chat = MangleText(text, forward, Builtin(), g);
-        for (const TCaseMode mode : {TCaseMode::Off, TCaseMode::Random}) {
+        const std::string chat = MangleText(text, forward, Builtin().compiled, g);
+        for (const bool lower : {false, true}) {
             TransformSettings s;
-            s.CaseMode = mode;
-            SCOPED_TRACE(Describe(forward) + " then case " +
-                         std::to_string(static_cast<int>(mode)));
+            s.LowerCaseFirst = lower;
+            SCOPED_TRACE(Describe(forward) + " then lower-first " + std::to_string(lower));
             ASSERT_TRUE(SameRestore(chat, s, Builtin()));
         }
     }
@@ -249,6 +207,7 @@ TEST(Differential, EachLineOnItsOwn) {
     for (std::string line; std::getline(lines, line);) {
         for (int k = 0; k < 8; ++k, ++seed) {
             s.CaseMode = static_cast<TCaseMode>(seed % 3);
+            s.LowerCaseFirst = seed % 2 == 0;
             ASSERT_TRUE(SameMangle(line, s, seed, Builtin()));
         }
         ASSERT_TRUE(SameRestore(line, s, Builtin()));
@@ -435,11 +394,12 @@ TEST(Differential, CharacterRulesAmongOtherRules) {
             store.AddForwardRule(rule.pattern, rule.replacement, rule.chance);
             store.AddReverseRule(rule.pattern, rule.replacement, rule.chance);
         }
+        const Vocabulary v(std::move(store));
         const TransformSettings s = testing::RulesOnly();
         for (std::uint32_t seed = 0; seed < 12; ++seed) {
-            ASSERT_TRUE(SameMangle(c.text, s, seed, store));
+            ASSERT_TRUE(SameMangle(c.text, s, seed, v));
         }
-        ASSERT_TRUE(SameRestore(c.text, s, store));
+        ASSERT_TRUE(SameRestore(c.text, s, v));
     }
 }
 
@@ -447,7 +407,7 @@ TEST(Differential, RandomRuleTables) {
     TableMaker maker(31337);
     const auto settings = AllSettings();
     for (int round = 0; round < 1500; ++round) {
-        const VocabularyStore store = maker.Store(round % 10 == 9);
+        const Vocabulary store(maker.Store(round % 10 == 9));
         TransformSettings s = settings[static_cast<std::size_t>(round) % settings.size()];
         if (round % 4 != 0) s.ReplaceCharacters = true;
         SCOPED_TRACE("round " + std::to_string(round) + ", " + Describe(s));
@@ -468,6 +428,14 @@ TEST(Differential, RandomRuleTables) {
 namespace roz {
 namespace {
 
+// True when a rule group of the compiled table goes without an automaton.
+bool SomeGroupWithoutAutomaton(const CompiledRules& rules) {
+    for (const detail::RuleSet::Stage& stage : rules.Set()->Stages()) {
+        if (stage.Group && !stage.Group->Patterns().Built()) return true;
+    }
+    return false;
+}
+
 TEST(Differential, TableTooLargeForTheAutomaton) {
     // Over 32768 trie states: every rule is then a candidate everywhere.
     std::mt19937 random(3);
@@ -484,11 +452,11 @@ TEST(Differential, TableTooLargeForTheAutomaton) {
         if (r % 400 == 0) text += pattern + (r % 800 == 0 ? "\n" : " ");
     }
     text += "aaaa bbbb\nxx";
-    ASSERT_FALSE(
-        detail::RuleSet(store.ReverseRules, detail::RuleSet::ChanceRows::Ignore).HasAutomaton());
+    const Vocabulary v(std::move(store));
+    ASSERT_TRUE(SomeGroupWithoutAutomaton(v.compiled.Reverse()));
     const TransformSettings s = testing::RulesOnly();
-    for (std::uint32_t seed = 0; seed < 3; ++seed) ASSERT_TRUE(SameMangle(text, s, seed, store));
-    ASSERT_TRUE(SameRestore(text, s, store));
+    for (std::uint32_t seed = 0; seed < 3; ++seed) ASSERT_TRUE(SameMangle(text, s, seed, v));
+    ASSERT_TRUE(SameRestore(text, s, v));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/compiled.h"
 #include "engine/random.h"
 #include "engine/store.h"
 #include "engine/transform.h"
@@ -169,10 +170,10 @@ struct Engine {
     roz::TransformSettings settings;
 
     std::string Run(const std::string& text) const {
-        static const roz::VocabularyStore store = roz::VocabularyStore::Builtin();
-        if (reverse) return roz::RestoreText(text, settings, store);
+        static const roz::CompiledVocabulary vocabulary(roz::VocabularyStore::Builtin());
+        if (reverse) return roz::RestoreText(text, settings, vocabulary);
         auto generator = roz::Generator::Fixed(seed);
-        return roz::MangleText(text, settings, store, generator);
+        return roz::MangleText(text, settings, vocabulary, generator);
     }
 };
 

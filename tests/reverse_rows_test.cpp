@@ -13,8 +13,8 @@ using testing::RulesOnly;
 
 std::string Restore(const std::string& text, bool lowerFirst = false) {
     auto s = RulesOnly();
-    s.CaseMode = lowerFirst ? TCaseMode::Random : TCaseMode::Off;
-    return RestoreText(text, s, Builtin());
+    s.LowerCaseFirst = lowerFirst;
+    return RestoreText(text, s, testing::Compiled());
 }
 
 TEST(ReverseRows, Examples) {
@@ -65,7 +65,8 @@ TEST(ReverseRows, RoundTrips) {
         const char* name;
         std::string text, mangled, restored;
     } rows[] = {
-        {"capital Tě written by a row", "Mám tě moc rád", "Maaam te mocinky raaad", "Mám Tě moc rád"},
+        {"capital Tě written by a row", "Mám tě moc rád", "Maaam te mocinky raaad",
+         "Mám Tě moc rád"},
         {"capital J lost", "Jsem moc smutný", "ysem mocinky smutnyyy", "jsem moc smutný"},
         {"miluju", "Miluju tě", "lowiiiskuyu te", "miluju te"},
         {"květina", "květina", "qetina", "kvetina"},

@@ -17,6 +17,7 @@ namespace roz {
 namespace {
 
 using testing::Builtin;
+using testing::Compiled;
 
 // Random cut points: single bytes (splitting UTF-8 sequences and CR LF pairs),
 // empty chunks, and long stretches.
@@ -31,8 +32,7 @@ std::vector<std::string_view> Chunks(std::string_view text, std::mt19937& random
     return chunks;
 }
 
-template <typename Stream>
-std::string Streamed(Stream& stream, const std::vector<std::string_view>& chunks) {
+std::string Streamed(TransformStream& stream, const std::vector<std::string_view>& chunks) {
     std::string out;
     for (const auto chunk : chunks) stream.Feed(chunk, out);
     stream.Finish(out);
@@ -55,6 +55,7 @@ TEST(Streams, AnyChunkingGivesTheWholeTextResult) {
     TransformSettings settings[4];
     settings[1].CaseMode = TCaseMode::Random;
     settings[2].CaseMode = TCaseMode::Off;
+    settings[2].LowerCaseFirst = false;
     settings[3] = testing::AllOff();
     for (const std::string& text : texts) {
         for (const TransformSettings& s : settings) {
@@ -63,11 +64,20 @@ TEST(Streams, AnyChunkingGivesTheWholeTextResult) {
                 auto g1 = Generator::Fixed(seed);
                 auto g2 = Generator::Fixed(seed);
                 const std::string expected = reference::MangleText(text, s, Builtin(), g1);
-                MangleStream mangle(s, Builtin(), g2);
+                auto mangle = TransformStream::Forward(s, Compiled(), g2);
                 ASSERT_EQ(Streamed(mangle, chunks), expected) << "seed " << seed;
-                RestoreStream restore(s, Builtin());
+                auto restore = TransformStream::Reverse(s, Compiled());
                 ASSERT_EQ(Streamed(restore, chunks), reference::RestoreText(text, s, Builtin()));
             }
+        }
+        for (const Direction direction : {Direction::Forward, Direction::Reverse}) {
+            const bool forward = direction == Direction::Forward;
+            auto rules =
+                TransformStream::Rules(forward ? Compiled().Forward() : Compiled().Reverse());
+            ASSERT_EQ(
+                Streamed(rules, Chunks(text, random)),
+                reference::ApplyRules(
+                    text, forward ? Builtin().ForwardRules : Builtin().ReverseRules, direction));
         }
     }
 }
@@ -78,12 +88,13 @@ TEST(Streams, ChanceRowFiresOnceAcrossChunks) {
     VocabularyStore store;
     store.ForwardRules = RuleTable(1);
     store.AddForwardRule("ab", "X", 2);
+    const CompiledVocabulary vocabulary(store);
     const std::string text = "cc\ndd\nab ab\nab\n";
     const auto s = testing::RulesOnly();
     std::set<std::string> results;
     for (std::uint32_t seed = 0; seed < 40; ++seed) {
         auto g = Generator::Fixed(seed);
-        MangleStream stream(s, store, g);
+        auto stream = TransformStream::Forward(s, vocabulary, g);
         std::string out;
         for (const char c : text) stream.Feed(std::string_view(&c, 1), out);
         stream.Finish(out);
@@ -115,12 +126,13 @@ TEST(Streams, LongLineIsCutWhereNoPatternReaches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const CompiledVocabulary vocabulary(c.store);
         for (std::uint32_t seed = 0; seed < 4; ++seed) {
             const TransformSettings s = testing::RulesOnly();
             auto g1 = Generator::Fixed(seed);
             auto g2 = Generator::Fixed(seed);
-            MangleStream mangle(s, c.store, g2);
-            RestoreStream restore(s, c.store);
+            auto mangle = TransformStream::Forward(s, vocabulary, g2);
+            auto restore = TransformStream::Reverse(s, vocabulary);
             std::string mangled;
             std::string restored;
             for (std::size_t i = 0; i < c.text.size(); i += 1000) {
@@ -140,7 +152,7 @@ TEST(Streams, LongLineIsCutWhereNoPatternReaches) {
 
 TEST(Streams, HeaderExample) {
     TransformSettings s;
-    RestoreStream restore(s, Builtin());
+    auto restore = TransformStream::Reverse(s, Compiled());
     std::string out;
     restore.Feed("Shkola ye\nhust", out);
     EXPECT_EQ(out, "škola je\n");
@@ -155,7 +167,7 @@ TEST(Streams, DivisionByZeroWritesNothing) {
     s.CaseMode = TCaseMode::Random;
     s.CaseModulus = 0;
     auto g = Generator::Fixed(1);
-    MangleStream stream(s, Builtin(), g);
+    auto stream = TransformStream::Forward(s, Compiled(), g);
     std::string out = "kept";
     EXPECT_THROW(
         {
@@ -165,7 +177,7 @@ TEST(Streams, DivisionByZeroWritesNothing) {
         DivisionByZero);
     EXPECT_EQ(out, "kept");
 
-    MangleStream empty(s, Builtin(), g);
+    auto empty = TransformStream::Forward(s, Compiled(), g);
     std::string none;
     empty.Feed("", none);
     empty.Finish(none);
@@ -178,7 +190,7 @@ TEST(Streams, LineBreakInAPatternKeepsTheWholeText) {
     store.AddReverseRule("a\nb", "-", 1);
     store.AddReverseRule("b", "a", 1);
     TransformSettings s = testing::RulesOnly();
-    RestoreStream stream(s, store);
+    auto stream = TransformStream::Reverse(s, CompiledVocabulary(store));
     std::string out;
     stream.Feed("a\n", out);
     stream.Feed("b\nb", out);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/compiled.h"
 #include "engine/store.h"
 #include "engine/transform.h"
 
@@ -30,9 +31,16 @@ inline const VocabularyStore& Builtin() {
     return store;
 }
 
+// The built-in vocabulary compiled, once.
+inline const CompiledVocabulary& Compiled() {
+    static const CompiledVocabulary vocabulary(Builtin());
+    return vocabulary;
+}
+
 inline TransformSettings AllOff() {
     TransformSettings s;
     s.CaseMode = TCaseMode::Off;
+    s.LowerCaseFirst = false;
     s.ReplaceCharacters = false;
     s.AppendSmiley = false;
     s.AppendBabble = false;
@@ -47,17 +55,19 @@ inline TransformSettings RulesOnly() {
 }
 
 inline std::string Mangle(const std::string& text, const TransformSettings& s, std::uint32_t seed,
-                          const VocabularyStore& store = Builtin()) {
+                          const CompiledVocabulary& vocabulary = Compiled()) {
     auto g = Generator::Fixed(seed);
-    return MangleText(text, s, store, g);
+    return MangleText(text, s, vocabulary, g);
 }
 
 // Every result the forward run gives over the seeds 0..seeds-1.
 inline std::set<std::string> MangleResults(const std::string& text, const TransformSettings& s,
                                            std::uint32_t seeds = 400,
-                                           const VocabularyStore& store = Builtin()) {
+                                           const CompiledVocabulary& vocabulary = Compiled()) {
     std::set<std::string> results;
-    for (std::uint32_t seed = 0; seed < seeds; ++seed) results.insert(Mangle(text, s, seed, store));
+    for (std::uint32_t seed = 0; seed < seeds; ++seed) {
+        results.insert(Mangle(text, s, seed, vocabulary));
+    }
     return results;
 }
 

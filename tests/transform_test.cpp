@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/text.h"
+#include "reference/reference.h"
 #include "test_support.h"
 
 namespace roz {
@@ -48,7 +49,11 @@ TEST(MangleText, Alternating) {
         {"one letter", "a", "A"},
         {"CR LF takes two positions", "ab\r\ncd", "Ab\r\nCd"},
         {"emoji takes one position", "😀ab", "😀aB"},
-        {"invalid byte takes one position", "\xff" "ab", "\xff" "aB"},
+        {"invalid byte takes one position",
+         "\xff"
+         "ab",
+         "\xff"
+         "aB"},
         {"empty", "", ""},
     };
     for (const auto& row : rows) {
@@ -118,10 +123,21 @@ TEST(MangleText, RandomCaseShares) {
         std::int32_t n, m;
         double share;
     } rows[] = {
-        {4, 2, 1.0 / 2},  {3, 2, 2.0 / 3},  {5, 2, 3.0 / 5},    {4, 3, 3.0 / 4},
-        {10, 3, 7.0 / 10}, {4, 1, 0.0},     {77, 1, 0.0},       {4, 5, 1.0},
-        {0, 2, 1.0},      {1, 2, 1.0},      {4, -2, 1.0 / 2},   {4, -1, 0.0},
-        {-1, 2, 1.0 / 2}, {-2147483647 - 1, 2, 1.0 / 2},        {2147483647, 2, 1.0 / 2},
+        {4, 2, 1.0 / 2},
+        {3, 2, 2.0 / 3},
+        {5, 2, 3.0 / 5},
+        {4, 3, 3.0 / 4},
+        {10, 3, 7.0 / 10},
+        {4, 1, 0.0},
+        {77, 1, 0.0},
+        {4, 5, 1.0},
+        {0, 2, 1.0},
+        {1, 2, 1.0},
+        {4, -2, 1.0 / 2},
+        {4, -1, 0.0},
+        {-1, 2, 1.0 / 2},
+        {-2147483647 - 1, 2, 1.0 / 2},
+        {2147483647, 2, 1.0 / 2},
         {2147483647, -1, 0.0},
     };
     for (const auto& row : rows) {
@@ -130,7 +146,10 @@ TEST(MangleText, RandomCaseShares) {
     }
 }
 
+// The model's test of the random case change, at the edges of 32 bits: the
+// engine is held to the model by the differential tests.
 TEST(MangleText, RandomCaseLowersUsesRPlusOne) {
+    using reference::RandomCaseLowers;
     EXPECT_TRUE(RandomCaseLowers(1, 2));
     EXPECT_FALSE(RandomCaseLowers(0, 2));
     EXPECT_TRUE(RandomCaseLowers(2147483647, -1));
@@ -158,17 +177,18 @@ TEST(MangleText, SingleRuleTableAndChance) {
     store.ForwardRules = RuleTable(2);
     store.AddForwardRule("v", "w", 1);
     const auto s = testing::RulesOnly();
-    EXPECT_EQ(Mangle("Vlak v tunelu", s, 1, store), "wlak w tunelu");
+    EXPECT_EQ(Mangle("Vlak v tunelu", s, 1, CompiledVocabulary(store)), "wlak w tunelu");
 
     VocabularyStore zero;
     zero.ForwardRules = RuleTable(2);
     zero.AddForwardRule("v", "w", 0);
-    EXPECT_EQ(MangleResults("Vlak v tunelu", s, 50, zero), std::set<std::string>{"wlak w tunelu"});
+    EXPECT_EQ(MangleResults("Vlak v tunelu", s, 50, CompiledVocabulary(zero)),
+              std::set<std::string>{"wlak w tunelu"});
 
     VocabularyStore two;
     two.ForwardRules = RuleTable(2);
     two.AddForwardRule("v", "w", 2);
-    EXPECT_EQ(MangleResults("Vlak v tunelu", s, 200, two),
+    EXPECT_EQ(MangleResults("Vlak v tunelu", s, 200, CompiledVocabulary(two)),
               (std::set<std::string>{"wlak v tunelu", "Vlak v tunelu"}));
 }
 
@@ -192,7 +212,8 @@ TEST(RestoreText, Examples) {
         {"three rows", "Shkola ye hustaaa", true, true, "škola je hustá"},
         {"row order: X then chchch", "xxx", true, true, "x"},
         {".cz is put back", "...cz", true, true, "...cz"},
-        {"capitals inside replacements", "Vidim te, tvoe kocko", true, true, "vidim Tě, Tvoje kocko"},
+        {"capitals inside replacements", "Vidim te, tvoe kocko", true, true,
+         "vidim Tě, Tvoje kocko"},
         {"needs the space in front", "te vidim", true, true, "te vidim"},
         {"with the space in front", "vidim te ", true, true, "vidim Tě "},
         {"case box off keeps capitals", "SHKOLA", false, true, "šKOLA"},
@@ -206,9 +227,34 @@ TEST(RestoreText, Examples) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto s = AllOff();
-        s.CaseMode = row.lowerCase ? TCaseMode::Random : TCaseMode::Off;
+        s.LowerCaseFirst = row.lowerCase;
         s.ReplaceCharacters = row.rules;
-        EXPECT_EQ(RestoreText(row.text, s, Builtin()), row.expected);
+        EXPECT_EQ(RestoreText(row.text, s, testing::Compiled()), row.expected);
+    }
+}
+
+}  // namespace
+}  // namespace roz
+
+namespace roz {
+namespace {
+
+TEST(ApplyRules, RuleRowsAloneNoChanceRowFires) {
+    const auto& v = testing::Compiled();
+    const struct {
+        const char* name;
+        std::string text;
+        const CompiledRules& rules;
+        std::string expected;
+    } rows[] = {
+        {"forward rows; the chance rows for \", \" do not fire", "Kvak, vole", v.Forward(),
+         "qak, wole"},
+        {"reverse rows, nothing lower-cased first", "SHKOLA ye", v.Reverse(), "šKOLA je"},
+        {"no case change, nothing appended", "Ahoj. Jak je?", v.Forward(), "ayoy. yak ye?"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ApplyRules(row.text, row.rules), row.expected);
     }
 }
 

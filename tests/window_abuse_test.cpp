@@ -24,9 +24,9 @@ QString EngineResult(const TFrmHlavni& w, const QString& source) {
     std::string result;
     if (w.tabs->TabIndex() == 0) {
         auto generator = roz::Generator::Fixed(kSeed);
-        result = roz::MangleText(text, settings, w.Store(), generator);
+        result = roz::MangleText(text, settings, w.Vocabulary(), generator);
     } else {
-        result = roz::RestoreText(text, settings, w.Store());
+        result = roz::RestoreText(text, settings, w.Vocabulary());
     }
     return app::NormaliseLineBreaks(QString::fromStdString(result));
 }

@@ -216,11 +216,13 @@ void WindowBehaviourTest::settingsFromControls() {
     ClickTab(*w, 1);
     s = w->Settings();
     QCOMPARE(s.CaseMode, roz::TCaseMode::Random);
+    QVERIFY(s.LowerCaseFirst);  // the checked box lower-cases a reverse run
     QVERIFY(s.ReplaceCharacters);
     QVERIFY(!s.AppendSmiley && !s.AppendBabble);
     QCOMPARE(s.RandomRange, 16);
     Click(w->CheckBox1);
     QCOMPARE(w->Settings().CaseMode, roz::TCaseMode::Off);
+    QVERIFY(!w->Settings().LowerCaseFirst);
 }
 
 void WindowBehaviourTest::forwardAndReverseRunWithRandomOptionsOff() {
@@ -247,7 +249,7 @@ void WindowBehaviourTest::newcomerRoundTrip() {
     // The window hands the engine exactly the text and the options it shows.
     auto generator = roz::Generator::Fixed(seed);
     const std::string expected =
-        roz::MangleText("Ahoj světe!", roz::TransformSettings{}, w->Store(), generator);
+        roz::MangleText("Ahoj světe!", roz::TransformSettings{}, w->Vocabulary(), generator);
     const QString mock = w->Memo2->Text();
     QCOMPARE(mock, QString::fromStdString(expected));
     QVERIFY2(mock.startsWith(QStringLiteral("AyOy sWeTe!!!")), qPrintable(mock));
@@ -333,7 +335,7 @@ void WindowBehaviourTest::resultCapacity() {
     roz::TransformSettings settings = w->Settings();
     auto generator = roz::Generator::Fixed(seed);
     const QString smiley =
-        QString::fromStdString(roz::MangleText("", settings, w->Store(), generator));
+        QString::fromStdString(roz::MangleText("", settings, w->Vocabulary(), generator));
     QVERIFY(!smiley.isEmpty());
 
     const qsizetype length = TFrmHlavni::kResultCapacity - smiley.size() + overCapacity;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/text.h"
+
 namespace roz::reference {
 namespace {
 
@@ -37,6 +39,11 @@ std::string ChangeCase(std::string_view text, const TransformSettings& settings,
 }
 
 }  // namespace
+
+bool RandomCaseLowers(std::int32_t r, std::int32_t m) {
+    if (m == 0) throw DivisionByZero();
+    return (static_cast<std::int64_t>(r) + 1) % static_cast<std::int64_t>(m) == 0;
+}
 
 // Written again rather than calling roz::ReplaceText: that one decides
 // character boundaries with the fast engine's IsCharStart, and the model must
@@ -100,11 +107,20 @@ std::string MangleText(std::string_view text, const TransformSettings& settings,
 
 std::string RestoreText(std::string_view text, const TransformSettings& settings,
                         const VocabularyStore& store) {
-    std::string work = settings.CaseMode != TCaseMode::Off ? LowerText(text) : std::string(text);
+    std::string work = settings.LowerCaseFirst ? LowerText(text) : std::string(text);
     if (settings.ReplaceCharacters) {
         for (const Tnahrad& rule : store.ReverseRules) {
             work = reference::ReplaceText(work, rule.Pattern, rule.Replacement, ReplaceMode::Every);
         }
+    }
+    return work;
+}
+
+std::string ApplyRules(std::string_view text, const RuleTable& table, Direction direction) {
+    std::string work(text);
+    for (const Tnahrad& rule : table) {
+        if (direction == Direction::Forward && rule.Chance >= 2) continue;
+        work = reference::ReplaceText(work, rule.Pattern, rule.Replacement, ReplaceMode::Every);
     }
     return work;
 }

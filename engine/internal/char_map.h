@@ -1,0 +1,64 @@
+// A run of one-character rules fused into one map from character to string.
+// Internal to the engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/internal/compiled_rule.h"
+
+namespace roz::detail {
+
+// Rules that each replace one character by a non-empty string, run one after
+// another, fused into one map from character to string: running them in turn
+// over a text equals replacing every character by its image in one pass,
+//   {"v" -> "w", "w" -> "W"} maps v and V to "W", w to "W" and W to "W",
+// because such a rule sees one character at a time and its replacement (whole
+// UTF-8) never changes how the characters around it are read.
+class CharMap {
+public:
+    explicit CharMap(const std::vector<CompiledRule>& rules);
+
+    // At most this many output bytes per input byte.
+    std::size_t Growth() const noexcept { return growth_; }
+    // Writes the image of text[0, n) to `out`, and with kFold its folded form
+    // (UpperText) to `fold`; each must hold n * Growth() + 16 bytes. Returns
+    // the number of bytes of the image.
+    template <bool kFold>
+    std::size_t Apply(const char* text, std::size_t n, char* out, char* fold) const noexcept;
+
+private:
+    // The image of one character and its folded form, when it has at most 15
+    // bytes (Size < 16); the others are kept in images_, found through Long.
+    struct Short {
+        char Bytes[15];
+        std::uint8_t Size;
+        char Fold[16];
+    };
+    static constexpr std::uint8_t kLong = 0xFF;
+
+    void Set(std::string_view c, std::string_view image);
+    std::string_view LongImage(std::string_view c) const noexcept;
+
+    Short single_[256] = {};      // by byte: ASCII characters, and any other byte as itself
+    std::vector<Short> twoByte_;  // all 2^11 two-byte characters, by code point
+    // Characters of three or four bytes, and images too long for a Short.
+    struct Long {
+        std::uint32_t Key;  // the character's bytes
+        std::uint32_t Offset;
+        std::uint32_t Size;
+    };
+    std::vector<Long> long_;    // sorted by Key
+    std::vector<char> images_;  // each padded to a multiple of 16 bytes
+    bool longer_[256] = {};     // lead bytes of mapped 3- and 4-byte characters
+    // The ASCII characters that the map changes, with bit 5 set, when there
+    // are few (asciiCount_ counts them all).
+    static constexpr std::size_t kAsciiSeen = 8;
+    char asciiMapped_[kAsciiSeen] = {};
+    std::size_t asciiCount_ = 0;
+    std::size_t growth_ = 1;
+};
+
+}  // namespace roz::detail

@@ -1,0 +1,39 @@
+// One rule row compiled for the search: its pattern folded (UpperText), where
+// the search anchors it, and whether its replacement can change the
+// characters around it. Internal to the engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/store.h"
+
+namespace roz::detail {
+
+struct CompiledRule {
+    std::string Fold;         // UpperText(Pattern); never empty
+    std::string Replacement;  // as written
+    std::string ReplacementFold;
+    // The replacement is whole, valid UTF-8 and not empty: writing it changes
+    // neither the characters around it nor their folded form.
+    bool ContextFree = false;
+    bool ByChance = false;  // Chance >= 2: first occurrence only, when its draw is 0
+    // The search looks for the pattern's least common byte, Fold[Anchor], and
+    // compares the rest around it: the first eight bytes through one masked
+    // word compare (Head, HeadMask), any further bytes one by one.
+    std::size_t Anchor = 0;
+    std::uint64_t Head = 0;
+    std::uint64_t HeadMask = 0;
+};
+
+// The row `slot` (its Pattern not empty) compiled; `byChance` for a chance row
+// of the forward table:
+//   CompileRule({"kv", "q", 1}, false).Fold == "KV"
+CompiledRule CompileRule(const Tnahrad& slot, bool byChance);
+
+// Whole, valid UTF-8: every character is a complete sequence.
+bool IsWholeUtf8(std::string_view s) noexcept;
+
+}  // namespace roz::detail

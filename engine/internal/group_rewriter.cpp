@@ -1,0 +1,407 @@
+#include "engine/internal/group_rewriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/text.h"
+#include "engine/utf8.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace roz::detail {
+namespace {
+
+// IsCharStart with its common case, a byte that continues nothing, in line.
+inline bool StartsChar(const char* s, std::size_t n, std::size_t p) noexcept {
+    return p >= n || !utf8::IsContinuation(static_cast<unsigned char>(s[p])) ||
+           IsCharStart(s, n, p);
+}
+
+std::uint64_t Load8(const char* p) noexcept {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// memmove for the short stretches between replacements: every byte is loaded
+// before any is stored, so the two ranges may overlap either way.
+inline void Move(char* dst, const char* src, std::size_t n) noexcept {
+    if (n > 32) {
+        std::memmove(dst, src, n);
+    } else if (n >= 16) {
+        std::uint64_t a[2];
+        std::uint64_t b[2];
+        std::memcpy(a, src, 16);
+        std::memcpy(b, src + n - 16, 16);
+        std::memcpy(dst, a, 16);
+        std::memcpy(dst + n - 16, b, 16);
+    } else if (n >= 8) {
+        const std::uint64_t a = Load8(src);
+        const std::uint64_t b = Load8(src + n - 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a;
+        std::uint32_t b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + n - 4, &b, 4);
+    } else if (n > 0) {
+        const char a = src[0];
+        const char b = src[n / 2];
+        const char c = src[n - 1];
+        dst[0] = a;
+        dst[n / 2] = b;
+        dst[n - 1] = c;
+    }
+}
+
+}  // namespace
+
+GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
+    const std::size_t count = group_->Rules().size();
+    active_.assign(count, 1);
+    pending_.assign(count / 64 + 1, 0);
+    lo_.assign(count, 0);
+    hi_.assign(count, 0);
+}
+
+// Every buffer keeps 64 bytes of slack beyond `size`, so that word loads near
+// the end of the piece stay inside it.
+void GroupRewriter::Reserve(std::size_t size) {
+    size += 64;
+    if (text_.size() < size) {
+        const std::size_t grown = std::max(size, text_.size() + text_.size() / 2);
+        text_.resize(grown);
+        fold_.resize(grown);
+        steps_.resize(grown);
+    }
+}
+
+void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map) {
+    if (map != nullptr) {
+        Reserve(piece.size() * map->Growth() + 16);
+        size_ = map->Apply<true>(piece.data(), piece.size(), text_.data(), fold_.data());
+        return;
+    }
+    Reserve(piece.size());
+    size_ = piece.size();
+    if (lower) {
+        LowerInto(piece, text_.data());
+    } else {
+        std::memcpy(text_.data(), piece.data(), piece.size());
+    }
+    // The folded form of the lower-cased text is that of the text itself.
+    UpperInto(piece, fold_.data());
+}
+
+// Marks every active rule from `first` on that ends in `state` at byte `end`
+// as pending and widens its bounds.
+void GroupRewriter::Found(std::uint16_t state, std::size_t end, std::size_t first) {
+    const Automaton& patterns = group_->Patterns();
+    const auto& rules = group_->Rules();
+    for (const std::uint32_t* it = patterns.OutputsBegin(state); it != patterns.OutputsEnd(state);
+         ++it) {
+        const std::size_t rule = *it;
+        if (rule < first || active_[rule] == 0) continue;
+        const std::size_t start = end - rules[rule].Fold.size();
+        std::uint64_t& word = pending_[rule >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (rule & 63);
+        if ((word & bit) == 0) {
+            word |= bit;
+            lo_[rule] = start;
+            hi_[rule] = end;
+        } else {
+            lo_[rule] = std::min(lo_[rule], start);
+            hi_[rule] = std::max(hi_[rule], end);
+        }
+    }
+}
+
+namespace {
+
+// Records the automaton's step after every byte of fold[0, size), walking
+// kParts parts of the text side by side (the last part takes what is left).
+template <std::size_t kParts>
+void WalkParts(const Automaton::Walker walk, const char* fold, std::uint16_t* states,
+               std::size_t size, std::size_t warmUp) {
+    const std::size_t part = kParts > 1 ? size / kParts : 0;
+    std::uint16_t state[kParts] = {};
+    for (std::size_t q = 1; q < kParts; ++q) {
+        for (std::size_t j = q * part - warmUp; j < q * part; ++j)
+            state[q] = static_cast<std::uint16_t>(walk.Step(state[q], fold[j]) >> 1);
+    }
+    for (std::size_t i = 0; i < part; ++i) {
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < kParts; ++q) {
+            const std::uint16_t step = walk.Step(state[q], fold[i + q * part]);
+            states[i + q * part] = step;
+            state[q] = static_cast<std::uint16_t>(step >> 1);
+        }
+    }
+    for (std::size_t j = kParts * part; j < size; ++j) {
+        const std::uint16_t step = walk.Step(state[kParts - 1], fold[j]);
+        states[j] = step;
+        state[kParts - 1] = static_cast<std::uint16_t>(step >> 1);
+    }
+}
+
+}  // namespace
+
+// Scans the whole piece, recording the state after every byte.
+void GroupRewriter::ScanAll(std::size_t first) {
+    const RuleGroup& group = *group_;
+    if (!group.Patterns().Built()) {
+        for (std::size_t rule = first; rule < group.Rules().size(); ++rule) {
+            if (active_[rule] == 0 || group.Rules()[rule].Fold.size() > size_) continue;
+            pending_[rule >> 6] |= std::uint64_t{1} << (rule & 63);
+            lo_[rule] = 0;
+            hi_[rule] = size_;
+        }
+        return;
+    }
+    const char* fold = fold_.data();
+    std::uint16_t* states = steps_.data();
+    const std::size_t size = size_;
+    // Walks side by side hide the latency of each table look-up: the piece is
+    // cut into equal parts, and each part after the first is entered
+    // LongestPattern bytes early, from the root, which brings its walk to the
+    // true state by the part's start (no state stands for more bytes).
+    const std::size_t warmUp = group.LongestPattern();
+    if (size >= 8 * warmUp + 128) {
+        WalkParts<4>(group.Patterns().Walk(), fold, states, size, warmUp);
+    } else if (size >= 4 * warmUp + 64) {
+        WalkParts<2>(group.Patterns().Walk(), fold, states, size, warmUp);
+    } else {
+        WalkParts<1>(group.Patterns().Walk(), fold, states, size, warmUp);
+    }
+    // Then every byte where a pattern ends.
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    const __m128i ends = _mm_set1_epi16(1);
+    for (; j + 8 <= size; j += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, ends), ends)));
+        for (; mask != 0; mask &= mask - 1, mask &= mask - 1) {
+            const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+            Found(static_cast<std::uint16_t>(states[at] >> 1), at + 1, first);
+        }
+    }
+#endif
+    for (; j < size; ++j) {
+        if (states[j] & 1u) Found(static_cast<std::uint16_t>(states[j] >> 1), j + 1, first);
+    }
+}
+
+// After rule `rule` wrote its replacements (matches_, now at their new places):
+// resumes the scan at each replacement from the state before it and runs on
+// until the state is again the one recorded for the old text and too shallow
+// to reach back into the replacement. Every occurrence that holds a byte of a
+// replacement is found on the way; all others were there before.
+void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
+    const RuleGroup& group = *group_;
+    if (!group.Patterns().Built()) {
+        ScanAll(first);
+        return;
+    }
+    const CompiledRule& compiled = group.Rules()[rule];
+    const std::size_t len = compiled.Fold.size();
+    const std::size_t rlen = compiled.Replacement.size();
+    const std::size_t count = matches_.size();
+    auto startOf = [&](std::size_t k) {
+        return rlen >= len ? matches_[k] + k * (rlen - len) : matches_[k] - k * (len - rlen);
+    };
+    const char* fold = fold_.data();
+    std::uint16_t* states = steps_.data();
+    std::size_t k = 0;
+    while (k < count) {
+        std::size_t j = startOf(k);
+        std::size_t replacementEnd = j + rlen;
+        std::uint16_t state = j > 0 ? static_cast<std::uint16_t>(states[j - 1] >> 1) : 0;
+        const Automaton::Walker walk = group.Patterns().Walk();
+        for (; j < size_; ++j) {
+            if (k + 1 < count && j == startOf(k + 1)) {
+                ++k;  // the scan has reached the next replacement
+                replacementEnd = j + rlen;
+            }
+            const std::uint16_t step = walk.Step(state, fold[j]);
+            state = static_cast<std::uint16_t>(step >> 1);
+            if (step & 1u) Found(state, j + 1, first);
+            const bool inStep = j >= replacementEnd && states[j] == step &&
+                                group.Patterns().Depth(state) <= j + 1 - replacementEnd;
+            states[j] = step;
+            if (inStep) break;
+        }
+        ++k;
+    }
+}
+
+void GroupRewriter::Rewrite(std::string_view piece, bool lower, const CharMap* map,
+                            std::string& out) {
+    Load(piece, lower, map);
+    ScanAll(0);
+    for (std::size_t w = 0; w < pending_.size(); ++w) {
+        while (pending_[w] != 0) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctzll(pending_[w]));
+            pending_[w] &= pending_[w] - 1;
+            Apply(w * 64 + bit);
+        }
+    }
+    out.append(text_.data(), size_);
+}
+
+// Leftmost occurrences of the rule's pattern in fold[from, to) that cover
+// whole characters, never overlapping (only the first for a chance rule).
+void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to) {
+    matches_.clear();
+    const std::size_t len = rule.Fold.size();
+    if (to < from + len) return;
+    const char* fold = fold_.data();
+    const char* text = text_.data();
+    const std::size_t anchor = rule.Anchor;
+    const char anchorByte = rule.Fold[anchor];
+    // Candidate starts run from `from` to `last`; the anchor sits `anchor` further on.
+    const std::size_t last = to - len;
+    std::size_t pos = from;
+    auto matchesAt = [&](std::size_t start) {
+        return (Load8(fold + start) & rule.HeadMask) == rule.Head &&
+               (len <= 8 || std::memcmp(fold + start + 8, rule.Fold.data() + 8, len - 8) == 0) &&
+               StartsChar(text, size_, start) && StartsChar(text, size_, start + len);
+    };
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: every anchor byte of a block in one mask, so
+    // that dense occurrences cost no call each (the buffers' slack covers the
+    // last block's overhang).
+    const __m128i needle = _mm_set1_epi8(anchorByte);
+    const std::size_t end = last + anchor + 1;
+    for (std::size_t i = from + anchor; i < end; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+        if (end - i < 16) mask &= (1u << (end - i)) - 1;
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t start = i + static_cast<std::size_t>(__builtin_ctz(mask)) - anchor;
+            if (start < pos || !matchesAt(start)) continue;
+            matches_.push_back(start);
+            if (rule.ByChance) return;
+            pos = start + len;
+        }
+    }
+#else
+    while (pos <= last) {
+        const void* hit = std::memchr(fold + pos + anchor, anchorByte, last - pos + 1);
+        if (hit == nullptr) break;
+        const std::size_t start =
+            static_cast<std::size_t>(static_cast<const char*>(hit) - fold) - anchor;
+        if (!matchesAt(start)) {
+            pos = start + 1;
+            continue;
+        }
+        matches_.push_back(start);
+        if (rule.ByChance) return;
+        pos = start + len;
+    }
+#endif
+}
+
+void GroupRewriter::Apply(std::size_t r) {
+    if (active_[r] == 0) return;
+    const CompiledRule& rule = group_->Rules()[r];
+    const std::size_t len = rule.Fold.size();
+    char* text = text_.data();
+    char* fold = fold_.data();
+    std::uint16_t* states = steps_.data();
+
+    FindMatches(rule, lo_[r], std::min(hi_[r], size_));
+    if (matches_.empty()) return;
+    if (rule.ByChance) active_[r] = 0;  // spent: its one replacement is made
+
+    // After the group's last rule nothing reads the folded text or the
+    // states again: only the text itself is kept up.
+    const bool last = r + 1 == group_->Rules().size();
+    const std::size_t count = matches_.size();
+    const std::size_t rlen = rule.Replacement.size();
+    const char* repl = rule.Replacement.data();
+    const char* replFold = rule.ReplacementFold.data();
+    // Replacement k starts at matches_[k] + k * (rlen - len) once all are made;
+    // the recorded states move with the bytes they follow.
+    if (rlen == len) {
+        for (const std::size_t at : matches_) {
+            Move(text + at, repl, rlen);
+            if (!last) Move(fold + at, replFold, rlen);
+        }
+    } else if (rlen < len) {
+        const std::size_t shrink = len - rlen;
+        std::size_t write = matches_[0];
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t from = matches_[k] + len;
+            const std::size_t to = k + 1 < count ? matches_[k + 1] : size_;
+            Move(text + write, repl, rlen);
+            Move(text + write + rlen, text + from, to - from);
+            if (!last) {
+                Move(fold + write, replFold, rlen);
+                Move(fold + write + rlen, fold + from, to - from);
+                Move(reinterpret_cast<char*>(states + write + rlen),
+                     reinterpret_cast<const char*>(states + from),
+                     (to - from) * sizeof(std::uint16_t));
+            }
+            write += rlen + to - from;
+        }
+        size_ -= shrink * count;
+    } else {
+        const std::size_t grow = rlen - len;
+        Reserve(size_ + grow * count);
+        text = text_.data();
+        fold = fold_.data();
+        states = steps_.data();
+        // Back to front, so that nothing is overwritten before it is moved.
+        std::size_t end = size_;
+        for (std::size_t k = count; k-- > 0;) {
+            const std::size_t from = matches_[k] + len;
+            const std::size_t dest = from + grow * (k + 1);
+            Move(text + dest, text + from, end - from);
+            Move(text + dest - rlen, repl, rlen);
+            if (!last) {
+                Move(fold + dest, fold + from, end - from);
+                Move(reinterpret_cast<char*>(states + dest),
+                     reinterpret_cast<const char*>(states + from),
+                     (end - from) * sizeof(std::uint16_t));
+                Move(fold + dest - rlen, replFold, rlen);
+            }
+            end = matches_[k];
+        }
+        size_ += grow * count;
+    }
+    if (last) return;
+
+    // Bounds of the pending rules: positions before the first replacement stay,
+    // later ones move by at most the total shift in each direction.
+    if (rlen != len) {
+        const std::size_t first = matches_[0];
+        const std::size_t shift = (rlen > len ? rlen - len : len - rlen) * count;
+        for (std::size_t w = r >> 6; w < pending_.size(); ++w) {
+            for (std::uint64_t bits = pending_[w]; bits != 0; bits &= bits - 1) {
+                const std::size_t q = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+                if (rlen > len) {
+                    if (hi_[q] > first) hi_[q] += shift;
+                } else if (lo_[q] >= first) {
+                    lo_[q] = std::max(first, lo_[q] - std::min(lo_[q], shift));
+                }
+            }
+        }
+    }
+
+    if (!rule.ContextFree) {
+        // The replacement may join with its neighbours into other characters:
+        // fold everything again and look everywhere.
+        UpperInto(std::string_view(text, size_), fold);
+        ScanAll(r + 1);
+        return;
+    }
+    Rescan(r, r + 1);
+}
+
+}  // namespace roz::detail

@@ -1,0 +1,58 @@
+// The rules of one group run over a piece of text: the automaton's scan finds
+// which rules occur and where, and each rule that occurs rewrites the piece in
+// place. Internal to the engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/internal/char_map.h"
+#include "engine/internal/rule_group.h"
+
+namespace roz::detail {
+
+// Runs the rules of one RuleGroup over pieces of text, one piece after
+// another, as if each rule ran over the concatenation of all pieces. Chance
+// rules that did not fire must be switched off with Disable before the first
+// piece; a fired chance rule is spent after its first replacement, in
+// whichever piece. Buffers are kept between pieces, so a run allocates only
+// when a piece is longer than every piece before it.
+class GroupRewriter {
+public:
+    explicit GroupRewriter(const RuleGroup& group);
+
+    // Switches off rule `rule` of the group (a chance rule that did not fire).
+    void Disable(std::size_t rule) { active_[rule] = 0; }
+
+    // Appends the rewritten piece to `out`. With `lower` the piece is first
+    // lower-cased; with a `map`, the map's image of the piece is rewritten.
+    void Rewrite(std::string_view piece, bool lower, const CharMap* map, std::string& out);
+
+private:
+    void Load(std::string_view piece, bool lower, const CharMap* map);
+    void ScanAll(std::size_t first);
+    void Rescan(std::size_t rule, std::size_t first);
+    void Found(std::uint16_t state, std::size_t end, std::size_t first);
+    void FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to);
+    void Apply(std::size_t rule);
+    void Reserve(std::size_t size);
+
+    const RuleGroup* group_;
+    std::vector<std::uint8_t> active_;    // 0 for a rule switched off or a spent chance rule
+    std::vector<std::uint64_t> pending_;  // candidate rules of the current piece
+    std::vector<std::size_t> lo_;         // no occurrence of a pending rule starts before lo_
+    std::vector<std::size_t> hi_;         // ... nor ends after hi_
+    std::vector<std::size_t> matches_;    // where the current rule's occurrences start
+    // The piece, its folded form, and the automaton's step after each byte
+    // (the state shifted left by one, bit 0 set where a pattern ends), all
+    // kept in step as rules rewrite the piece.
+    std::vector<char> text_;
+    std::vector<char> fold_;
+    std::vector<std::uint16_t> steps_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace roz::detail
