@@ -27,12 +27,10 @@ public:
     // draws from 0..2^32+n-1 and returns that as a signed number.
     std::int32_t RandomBelow(std::int32_t n) noexcept;
 
-    // Advances the state once and returns the next uniformly distributed 32-bit value.
+    // Advances the state once and returns the next uniformly distributed 32-bit
+    // value. The value is a bijection of the state before the call: two
+    // generators give the same value exactly when they stood at the same state.
     std::uint32_t Next() noexcept;
-
-    std::uint32_t State() const noexcept { return state_; }
-    void SetState(std::uint32_t state) noexcept { state_ = state; }
-    std::optional<std::uint32_t> FixedSeed() const noexcept { return fixed_; }
 
 private:
     std::uint32_t state_ = 0;

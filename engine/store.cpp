@@ -21,11 +21,13 @@ VocabularyStore VocabularyStore::Builtin() {
     store.Smileys.assign(vocabulary::kSmileys.begin(), vocabulary::kSmileys.end());
     store.ForwardRules = RuleTable(kForwardCapacity);
     for (const auto& row : vocabulary::kForwardRows) {
-        store.AddForwardRule(std::string(row.Pattern), std::string(row.Replacement), row.Chance);
+        store.ForwardRules.Append(std::string(row.Pattern), std::string(row.Replacement),
+                                  row.Chance);
     }
     store.ReverseRules = RuleTable(kReverseCapacity);
     for (const auto& row : vocabulary::kReverseRows) {
-        store.AddReverseRule(std::string(row.Pattern), std::string(row.Replacement), row.Chance);
+        store.ReverseRules.Append(std::string(row.Pattern), std::string(row.Replacement),
+                                  row.Chance);
     }
     return store;
 }

@@ -47,13 +47,6 @@ struct VocabularyStore {
     RuleTable ForwardRules;
     RuleTable ReverseRules;
 
-    bool AddForwardRule(std::string pattern, std::string replacement, std::uint8_t chance) {
-        return ForwardRules.Append(std::move(pattern), std::move(replacement), chance);
-    }
-    bool AddReverseRule(std::string pattern, std::string replacement, std::uint8_t chance) {
-        return ReverseRules.Append(std::move(pattern), std::move(replacement), chance);
-    }
-
     // Loads the built-in vocabulary in its fixed order: the 41 babble phrases,
     // the 17 smileys, the forward rows into 188 slots, the reverse rows into 409.
     static VocabularyStore Builtin();

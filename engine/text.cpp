@@ -116,12 +116,6 @@ bool IsCharStart(const char* s, std::size_t n, std::size_t p) noexcept {
     return true;
 }
 
-std::size_t TextLength(std::string_view text) noexcept {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); i += CharSize(text, i)) ++count;
-    return count;
-}
-
 void UpperInto(std::string_view text, char* out) noexcept { MapCaseInto<true>(text, out); }
 
 void LowerInto(std::string_view text, char* out) noexcept { MapCaseInto<false>(text, out); }
@@ -139,7 +133,7 @@ std::string LowerText(std::string_view text) {
 }
 
 std::string ReplaceText(std::string_view text, std::string_view pattern,
-                        std::string_view replacement, ReplaceMode mode) {
+                        std::string_view replacement) {
     if (pattern.empty() || pattern.size() > text.size()) return std::string(text);
     const std::string upperText = UpperText(text);
     const std::string upperPattern = UpperText(pattern);
@@ -162,21 +156,9 @@ std::string ReplaceText(std::string_view text, std::string_view pattern,
         result.append(replacement);
         rest = end;
         from = end;
-        if (mode == ReplaceMode::FirstOnly) break;
     }
     result.append(text.substr(rest));
     return result;
-}
-
-std::string CharAt(std::string_view text, std::int32_t position) {
-    if (position < 1) return {};
-    std::int32_t index = 1;
-    for (std::size_t i = 0; i < text.size(); ++index) {
-        const std::size_t size = CharSize(text, i);
-        if (index == position) return std::string(text.substr(i, size));
-        i += size;
-    }
-    return {};
 }
 
 }  // namespace roz

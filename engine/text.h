@@ -2,8 +2,7 @@
 //
 // A text is UTF-8. One character is one code point; a byte that does not start
 // a valid UTF-8 sequence (or continue one) is a character of its own that has
-// no case partner and is always copied unchanged. Positions count characters
-// and start at 1.
+// no case partner and is always copied unchanged.
 //
 // Case: exactly 66 pairs have a case mapping, a-z/A-Z and 40 accented pairs
 // (á/Á, č/Č, ř/Ř, ů/Ů, ž/Ž, ...). Every other character, ß and µ included, has
@@ -12,7 +11,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,9 +26,6 @@ std::size_t CharSize(std::string_view text, std::size_t i) noexcept;
 //   IsCharStart("č", 2, 1) == false, IsCharStart("a\x8d", 2, 1) == true
 bool IsCharStart(const char* s, std::size_t n, std::size_t p) noexcept;
 
-// Number of characters in `text`.
-std::size_t TextLength(std::string_view text) noexcept;
-
 // Every character with a case partner becomes its capital (UpperText) or its
 // small letter (LowerText); everything else is copied. Byte length and
 // character positions never change: UpperText("žluťoučký") == "ŽLUŤOUČKÝ".
@@ -42,19 +37,13 @@ std::string LowerText(std::string_view text);
 void UpperInto(std::string_view text, char* out) noexcept;
 void LowerInto(std::string_view text, char* out) noexcept;
 
-enum class ReplaceMode { Every, FirstOnly };
-
-// Replaces occurrences of `pattern` (ignoring case) by `replacement` (exactly as
-// written), scanning left to right. Occurrences never overlap and replacements
-// are not searched again:
+// Replaces every occurrence of `pattern` (ignoring case) by `replacement`
+// (exactly as written), scanning left to right. Occurrences never overlap and
+// replacements are not searched again:
 //   ReplaceText("KVAK", "kv", "q")      == "qAK"
 //   ReplaceText("aabb", "ab", "a")      == "aab"
-//   ReplaceText("Kvak kvak", "KV", "q", ReplaceMode::FirstOnly) == "qak kvak"
 // An empty pattern is found nowhere; an empty replacement deletes.
 std::string ReplaceText(std::string_view text, std::string_view pattern,
-                        std::string_view replacement, ReplaceMode mode = ReplaceMode::Every);
-
-// The one-character text at 1-based character `position`; empty outside the text.
-std::string CharAt(std::string_view text, std::int32_t position);
+                        std::string_view replacement);
 
 }  // namespace roz

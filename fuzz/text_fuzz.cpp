@@ -4,7 +4,7 @@
 // The model decodes UTF-8 on its own, takes the case pairs from the C
 // library (the Windows-1250 letters, through iconv, whose capital under
 // towupper is also a Windows-1250 letter) and replaces by comparing
-// characters. CharSize, TextLength, UpperText, LowerText, UpperInto, CharAt and
+// characters. CharSize, IsCharStart, UpperText, LowerText, UpperInto and
 // ReplaceText must agree with it for every text, pattern and replacement.
 //
 // Input: one flag byte, a pattern and a replacement (FuzzedDataProvider
@@ -90,21 +90,19 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::string ModelReplace(std::string_view text, std::string_view pattern,
-                         std::string_view replacement, roz::ReplaceMode mode) {
+                         std::string_view replacement) {
     const auto chars = Characters(text);
     const auto wanted = Characters(pattern);
     std::string out;
-    bool spent = false;
     std::size_t i = 0;
     while (i < chars.size()) {
-        bool match = !wanted.empty() && !spent && i + wanted.size() <= chars.size();
+        bool match = !wanted.empty() && i + wanted.size() <= chars.size();
         for (std::size_t k = 0; match && k < wanted.size(); ++k) {
             match = SameIgnoringCase(chars[i + k].bytes, wanted[k].bytes);
         }
         if (match) {
             out += replacement;
             i += wanted.size();
-            spent = mode == roz::ReplaceMode::FirstOnly;
         } else {
             out += chars[i].bytes;
             ++i;
@@ -138,7 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto flags = input.ConsumeIntegral<std::uint8_t>();
     const bool hostile = (flags & 1) != 0;
     const bool sliced = (flags & 2) != 0;
-    const auto mode = (flags & 4) != 0 ? roz::ReplaceMode::FirstOnly : roz::ReplaceMode::Every;
     auto decode = [&](std::string s) { return hostile ? roz::fuzz::HostileText(s) : s; };
     std::string pattern = decode(input.ConsumeRandomLengthString(8));
     const std::string replacement = decode(input.ConsumeRandomLengthString(8));
@@ -146,19 +143,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto sliceSize = input.ConsumeIntegralInRange<std::size_t>(1, 6);
     const std::string text = decode(input.ConsumeRemainingBytesAsString());
 
-    // Segmentation.
+    // Segmentation: the size of each character, and at every byte whether a
+    // character starts there.
     const auto chars = Characters(text);
+    std::vector<bool> starts(text.size() + 1, false);
     std::size_t at = 0;
     for (const auto& ch : chars) {
         if (roz::CharSize(text, at) != ch.bytes.size()) {
             Expect(false, "CharSize", text.substr(at), std::to_string(roz::CharSize(text, at)),
                    std::to_string(ch.bytes.size()));
         }
+        starts[at] = true;
         at += ch.bytes.size();
     }
-    if (roz::TextLength(text) != chars.size()) {
-        Expect(false, "TextLength", text, std::to_string(roz::TextLength(text)),
-               std::to_string(chars.size()));
+    starts[text.size()] = true;
+    for (std::size_t p = 0; p <= text.size(); ++p) {
+        if (roz::IsCharStart(text.data(), text.size(), p) != starts[p]) {
+            Expect(false, "IsCharStart", text, "byte " + std::to_string(p),
+                   starts[p] ? "a start" : "no start");
+        }
     }
 
     // Case mapping: every character by its pair, nothing else touched.
@@ -168,15 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string into(text.size(), '\x55');
     roz::UpperInto(text, into.data());
     Expect(into, upper, "UpperInto", text);
-
-    // CharAt at the ends, just outside them and somewhere inside.
-    const auto count = static_cast<std::int32_t>(chars.size());
-    for (const std::int32_t p : {INT32_MIN, -1, 0, 1, count, count + 1, INT32_MAX,
-                                 static_cast<std::int32_t>(sliceAt % (chars.size() + 2))}) {
-        const std::string want =
-            p >= 1 && p <= count ? std::string(chars[static_cast<std::size_t>(p - 1)].bytes) : "";
-        Expect(roz::CharAt(text, p), want, "CharAt", text);
-    }
 
     // ReplaceText, with a pattern that often occurs: a slice of the text in the
     // other case.
@@ -189,12 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 flip ? ModelCase(chars[k].bytes, (flags & 8) != 0) : std::string(chars[k].bytes);
         }
     }
-    const std::string replaced = roz::ReplaceText(text, pattern, replacement, mode);
-    const std::string model = ModelReplace(text, pattern, replacement, mode);
+    const std::string replaced = roz::ReplaceText(text, pattern, replacement);
+    const std::string model = ModelReplace(text, pattern, replacement);
     if (replaced != model) {
-        std::fprintf(stderr, "pattern \"%s\", replacement \"%s\", %s\n", Escaped(pattern).c_str(),
-                     Escaped(replacement).c_str(),
-                     mode == roz::ReplaceMode::FirstOnly ? "first only" : "every");
+        std::fprintf(stderr, "pattern \"%s\", replacement \"%s\"\n", Escaped(pattern).c_str(),
+                     Escaped(replacement).c_str());
         Expect(replaced, model, "ReplaceText", text);
     }
     return 0;

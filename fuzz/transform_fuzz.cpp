@@ -114,8 +114,8 @@ roz::VocabularyStore SmallStore(FuzzedDataProvider& input) {
         std::string replacement = HostileString(input, 6);
         static constexpr std::array<std::uint8_t, 6> kChances = {0, 1, 2, 3, 255, 1};
         const std::uint8_t chance = kChances[input.ConsumeIntegralInRange<std::size_t>(0, 5)];
-        store.AddForwardRule(pattern, replacement, chance);
-        store.AddReverseRule(std::move(pattern), std::move(replacement), chance);
+        store.ForwardRules.Append(pattern, replacement, chance);
+        store.ReverseRules.Append(std::move(pattern), std::move(replacement), chance);
     }
     for (auto* list : {&store.Smileys, &store.Babble}) {
         const auto count = input.ConsumeIntegralInRange<std::size_t>(0, 3);

@@ -161,11 +161,9 @@ TEST(Differential, ReplaceTextOnHostileInput) {
         const std::string text = maker.Text(maker.Below(60));
         const std::string pattern = patterns[maker.Below(std::size(patterns))];
         const std::string replacement = maker.Text(maker.Below(3));
-        for (const ReplaceMode mode : {ReplaceMode::Every, ReplaceMode::FirstOnly}) {
-            ASSERT_EQ(ReplaceText(text, pattern, replacement, mode),
-                      reference::ReplaceText(text, pattern, replacement, mode))
-                << Escaped(text) << " / " << Escaped(pattern) << " -> " << Escaped(replacement);
-        }
+        ASSERT_EQ(ReplaceText(text, pattern, replacement),
+                  reference::ReplaceText(text, pattern, replacement))
+            << Escaped(text) << " / " << Escaped(pattern) << " -> " << Escaped(replacement);
     }
 }
 
@@ -301,12 +299,12 @@ public:
             if (lineBreaks && Below(4) == 0) replacement += "\n";
             const std::uint8_t chances[] = {0, 1, 1, 1, 2, 3};
             const std::uint8_t chance = chances[Below(std::size(chances))];
-            store.AddForwardRule(patterns[i], replacement, chance);
-            store.AddReverseRule(patterns[i], replacement, chance);
+            store.ForwardRules.Append(patterns[i], replacement, chance);
+            store.ReverseRules.Append(patterns[i], replacement, chance);
         }
         if (Below(3) == 0) {
             // A final append with an empty pattern keeps its slot free but sets its Chance.
-            store.AddForwardRule("", "zz", 2);
+            store.ForwardRules.Append("", "zz", 2);
         }
         return store;
     }
@@ -391,8 +389,8 @@ TEST(Differential, CharacterRulesAmongOtherRules) {
         store.ForwardRules = RuleTable(c.rules.size());
         store.ReverseRules = RuleTable(c.rules.size());
         for (const Rule& rule : c.rules) {
-            store.AddForwardRule(rule.pattern, rule.replacement, rule.chance);
-            store.AddReverseRule(rule.pattern, rule.replacement, rule.chance);
+            store.ForwardRules.Append(rule.pattern, rule.replacement, rule.chance);
+            store.ReverseRules.Append(rule.pattern, rule.replacement, rule.chance);
         }
         const Vocabulary v(std::move(store));
         const TransformSettings s = testing::RulesOnly();
@@ -447,8 +445,8 @@ TEST(Differential, TableTooLargeForTheAutomaton) {
         std::string pattern;
         for (int k = 0; k < 16; ++k) pattern += static_cast<char>('a' + random() % 20);
         const std::string replacement = r % 3 == 0 ? "" : pattern.substr(0, 1 + r % 5);
-        store.AddForwardRule(pattern, replacement, static_cast<std::uint8_t>(r % 4));
-        store.AddReverseRule(pattern, replacement, 1);
+        store.ForwardRules.Append(pattern, replacement, static_cast<std::uint8_t>(r % 4));
+        store.ReverseRules.Append(pattern, replacement, 1);
         if (r % 400 == 0) text += pattern + (r % 800 == 0 ? "\n" : " ");
     }
     text += "aaaa bbbb\nxx";

@@ -46,14 +46,11 @@ TEST(RandomBelow, NegativeBound) {
 }
 
 TEST(Generator, SameStateSameSequenceAndEveryCallAdvances) {
-    Generator a;
-    Generator b;
-    a.SetState(42);
-    b.SetState(42);
+    auto a = Generator::Fixed(42);
+    auto b = Generator::Fixed(42);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(a.RandomBelow(1000), b.RandomBelow(1000));
-    const auto before = a.State();
-    a.RandomBelow(0);
-    EXPECT_NE(a.State(), before);
+    a.RandomBelow(0);  // a draw that can give one value only still advances
+    EXPECT_NE(a.Next(), b.Next());
 }
 
 TEST(Generator, FixedSeedIsRestoredByReseed) {
@@ -69,7 +66,7 @@ TEST(Generator, ClockReseedsDiffer) {
     std::set<std::uint32_t> states;
     for (int i = 0; i < 5; ++i) {
         g.Reseed();
-        states.insert(g.State());
+        states.insert(g.Next());  // equal exactly when the states are
     }
     EXPECT_GT(states.size(), 1u);
 }

@@ -31,7 +31,8 @@ TEST(Store, ChanceRowsAndDeletingRows) {
     const auto& store = Builtin();
     std::vector<std::pair<std::size_t, int>> chance;
     for (std::size_t i = 0; i < store.ForwardRules.Capacity(); ++i) {
-        if (store.ForwardRules[i].Chance > 1) chance.emplace_back(i + 1, store.ForwardRules[i].Chance);
+        if (store.ForwardRules[i].Chance > 1)
+            chance.emplace_back(i + 1, store.ForwardRules[i].Chance);
     }
     const std::vector<std::pair<std::size_t, int>> expected = {
         {40, 7}, {41, 5}, {42, 3}, {46, 2}, {119, 3}};
@@ -63,14 +64,14 @@ TEST(Store, PhraseLists) {
     EXPECT_EQ(store.Babble[15], " MTMMMMMR");
     EXPECT_EQ(store.Babble[34], " MTMMMMMR");
     EXPECT_EQ(store.Babble[16], " BoLiNQá mNE sRdíczZqO </3 :\\(");
-    EXPECT_EQ(TextLength(store.Babble[16]), 30u);
-    EXPECT_EQ(TextLength(store.Babble[35]), 39u);
+    EXPECT_EQ(testing::CharCount(store.Babble[16]), 30u);
+    EXPECT_EQ(testing::CharCount(store.Babble[35]), 39u);
     EXPECT_EQ(store.Babble[18], " loVÍsKuJu  sExÍíK !! :-**");
 }
 
 TEST(RuleTable, AppendRules) {
     RuleTable table(3);
-    EXPECT_TRUE(table.Append("a", "", 1));  // empty replacement is an ordinary row
+    EXPECT_TRUE(table.Append("a", "", 1));     // empty replacement is an ordinary row
     EXPECT_TRUE(table.Append("", "lost", 5));  // empty pattern leaves the slot free
     EXPECT_TRUE(table.Append("b", "c", 1));    // ...and the next append overwrites it
     EXPECT_EQ(table[0].Pattern, "a");

@@ -87,7 +87,7 @@ TEST(Streams, ChanceRowFiresOnceAcrossChunks) {
     // occurrence is in the third line, and only that one is replaced.
     VocabularyStore store;
     store.ForwardRules = RuleTable(1);
-    store.AddForwardRule("ab", "X", 2);
+    store.ForwardRules.Append("ab", "X", 2);
     const CompiledVocabulary vocabulary(store);
     const std::string text = "cc\ndd\nab ab\nab\n";
     const auto s = testing::RulesOnly();
@@ -110,8 +110,8 @@ TEST(Streams, LongLineIsCutWhereNoPatternReaches) {
     while (sentences.size() < 20000) sentences += "Jak se máš? Mám 3 kvítka, Vole! ";
     VocabularyStore letters;  // only a, b and c are in a pattern: z cuts
     letters.ForwardRules = RuleTable(2);
-    letters.AddForwardRule("ab", "b", 1);
-    letters.AddForwardRule("BC", "a", 2);
+    letters.ForwardRules.Append("ab", "b", 1);
+    letters.ForwardRules.Append("BC", "a", 2);
     letters.ReverseRules = letters.ForwardRules;
     std::string abc;
     while (abc.size() < 20000) abc += "aabcz";
@@ -187,8 +187,8 @@ TEST(Streams, DivisionByZeroWritesNothing) {
 TEST(Streams, LineBreakInAPatternKeepsTheWholeText) {
     VocabularyStore store;
     store.ReverseRules = RuleTable(2);
-    store.AddReverseRule("a\nb", "-", 1);
-    store.AddReverseRule("b", "a", 1);
+    store.ReverseRules.Append("a\nb", "-", 1);
+    store.ReverseRules.Append("b", "a", 1);
     TransformSettings s = testing::RulesOnly();
     auto stream = TransformStream::Reverse(s, CompiledVocabulary(store));
     std::string out;

@@ -6,9 +6,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "engine/compiled.h"
 #include "engine/store.h"
+#include "engine/text.h"
 #include "engine/transform.h"
 
 namespace roz::testing {
@@ -25,6 +27,13 @@ inline const std::string& CzechSample() {
     return text;
 }
 #endif
+
+// Number of characters in `text`, each as CharSize takes it.
+inline std::size_t CharCount(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); i += CharSize(text, i)) ++count;
+    return count;
+}
 
 inline const VocabularyStore& Builtin() {
     static const VocabularyStore store = VocabularyStore::Builtin();

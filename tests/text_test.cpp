@@ -3,56 +3,65 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "test_support.h"
 
 namespace roz {
 namespace {
 
 struct ReplaceRow {
     const char* name;
-    std::string text, pattern, replacement;
-    ReplaceMode mode;
-    std::string expected;
+    std::string text, pattern, replacement, expected;
 };
 
 TEST(ReplaceText, Table) {
-    using enum ReplaceMode;
     const ReplaceRow rows[] = {
-        {"replacement as written, rest keeps its case", "KVAK", "kv", "q", Every, "qAK"},
-        {"first only", "Kvak kvak", "KV", "q", FirstOnly, "qak kvak"},
-        {"leftmost first, no overlap", "aaa", "aa", "b", Every, "ba"},
-        {"replacement plus next char is not rescanned", "aabb", "ab", "a", Every, "aab"},
-        {"replacement holding the pattern ends", "kvkv", "kv", "kv kv", Every, "kv kvkv kv"},
-        {"empty pattern, every", "abc", "", "x", Every, "abc"},
-        {"empty pattern, first", "abc", "", "x", FirstOnly, "abc"},
-        {"empty text", "", "a", "b", Every, ""},
-        {"pattern longer than text", "ab", "abc", "x", Every, "ab"},
-        {"empty replacement deletes", "xdXDxD", "xd", "", Every, ""},
-        {"accented capital matches small", "Čeština", "č", "cz", Every, "czeština"},
-        {"c is not č", "cecek", "č", "cz", Every, "cecek"},
-        {"š in both cases", "ŠKOLA škola", "š", "sh", Every, "shKOLA shkola"},
-        {"a is not á nor ä", "a á ä Á", "á", "1", Every, "a 1 ä 1"},
-        {"× and ÷ are no case pair", "× ÷", "÷", "d", Every, "× d"},
-        {"pattern at the very end", "ahoj", "oj", "oy", Every, "ahoy"},
-        {"first only with no match", "abc", "x", "y", FirstOnly, "abc"},
-        {"emoji around a match survive", "😀kv😀", "KV", "q", Every, "😀q😀"},
-        {"invalid bytes are copied", "\xff" "kv\x80", "kv", "q", Every, "\xff" "q\x80"},
-        {"stray continuation byte does not match inside č", "č", "\x8d", "x", Every, "č"},
-        {"stray lead byte does not match the start of č", "č", "\xc4", "x", Every, "č"},
-        {"lone lead byte before a valid č", "\xc4" "č", "č", "c", Every, "\xc4" "c"},
-        {"stray continuation byte matches itself", "a\x8d" "b", "\x8d", "x", Every, "axb"},
+        {"replacement as written, rest keeps its case", "KVAK", "kv", "q", "qAK"},
+        {"leftmost first, no overlap", "aaa", "aa", "b", "ba"},
+        {"replacement plus next char is not rescanned", "aabb", "ab", "a", "aab"},
+        {"replacement holding the pattern ends", "kvkv", "kv", "kv kv", "kv kvkv kv"},
+        {"empty pattern, every", "abc", "", "x", "abc"},
+        {"empty text", "", "a", "b", ""},
+        {"pattern longer than text", "ab", "abc", "x", "ab"},
+        {"empty replacement deletes", "xdXDxD", "xd", "", ""},
+        {"accented capital matches small", "Čeština", "č", "cz", "czeština"},
+        {"c is not č", "cecek", "č", "cz", "cecek"},
+        {"š in both cases", "ŠKOLA škola", "š", "sh", "shKOLA shkola"},
+        {"a is not á nor ä", "a á ä Á", "á", "1", "a 1 ä 1"},
+        {"× and ÷ are no case pair", "× ÷", "÷", "d", "× d"},
+        {"pattern at the very end", "ahoj", "oj", "oy", "ahoy"},
+        {"emoji around a match survive", "😀kv😀", "KV", "q", "😀q😀"},
+        {"invalid bytes are copied",
+         "\xff"
+         "kv\x80",
+         "kv", "q",
+         "\xff"
+         "q\x80"},
+        {"stray continuation byte does not match inside č", "č", "\x8d", "x", "č"},
+        {"stray lead byte does not match the start of č", "č", "\xc4", "x", "č"},
+        {"lone lead byte before a valid č",
+         "\xc4"
+         "č",
+         "č", "c",
+         "\xc4"
+         "c"},
+        {"stray continuation byte matches itself",
+         "a\x8d"
+         "b",
+         "\x8d", "x", "axb"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ReplaceText(row.text, row.pattern, row.replacement, row.mode), row.expected);
+        EXPECT_EQ(ReplaceText(row.text, row.pattern, row.replacement), row.expected);
     }
 }
 
 TEST(CaseMapping, AllSixtySixPairs) {
-    const std::string small =
-        "abcdefghijklmnopqrstuvwxyzáâăäąćçčďđéęëěíîĺľłńňóôőöŕřśşšţťúůűüýźżž";
+    const std::string small = "abcdefghijklmnopqrstuvwxyzáâăäąćçčďđéęëěíîĺľłńňóôőöŕřśşšţťúůűüýźżž";
     const std::string capital =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZÁÂĂÄĄĆÇČĎĐÉĘËĚÍÎĹĽŁŃŇÓÔŐÖŔŘŚŞŠŢŤÚŮŰÜÝŹŻŽ";
-    ASSERT_EQ(TextLength(small), 66u);
+    ASSERT_EQ(testing::CharCount(small), 66u);
     EXPECT_EQ(UpperText(small), capital);
     EXPECT_EQ(LowerText(capital), small);
     EXPECT_EQ(UpperText(capital), capital);
@@ -85,28 +94,58 @@ TEST(CaseMapping, CzechSentence) {
     EXPECT_EQ(LowerText("ŽLUŤOUČKÝ KŮŇ ÚPĚL ĎÁBELSKÉ ÓDY"), "žluťoučký kůň úpěl ďábelské ódy");
 }
 
-TEST(Characters, LengthAndCharAt) {
-    EXPECT_EQ(TextLength("kůň"), 3u);
-    EXPECT_EQ(CharAt("kůň", 2), "ů");
-    EXPECT_EQ(CharAt("a\r\nb", 3), "\n");
-    EXPECT_EQ(TextLength("😀"), 1u);
-    EXPECT_EQ(TextLength(""), 0u);
-    // Each byte that is not part of a valid sequence counts once.
+// Each byte that is not part of a valid sequence is a character of its own;
+// CR and LF are a character each.
+TEST(Characters, CharSizeSplitsTheText) {
     const struct {
         const char* name;
         std::string text;
-        std::size_t length;
+        std::vector<std::size_t> sizes;
     } rows[] = {
-        {"truncated two-byte sequence at the end", "a\xc4", 2},
-        {"overlong encoding of slash", "\xc0\xaf", 2},
-        {"surrogate half", "\xed\xa0\x80", 3},
-        {"above U+10FFFF", "\xf4\x90\x80\x80", 4},
-        {"truncated four-byte sequence", "\xf0\x9f\x98", 3},
-        {"lone continuation", "\x80", 1},
+        {"ASCII, two and three bytes", "kůň€", {1, 2, 2, 3}},
+        {"CR LF is two characters", "a\r\nb", {1, 1, 1, 1}},
+        {"emoji", "😀", {4}},
+        {"empty", "", {}},
+        {"truncated two-byte sequence at the end", "a\xc4", {1, 1}},
+        {"overlong encoding of slash", "\xc0\xaf", {1, 1}},
+        {"overlong three-byte form", "\xe0\x9f\xbf", {1, 1, 1}},
+        {"surrogate half", "\xed\xa0\x80", {1, 1, 1}},
+        {"last three-byte form before the surrogates", "\xed\x9f\xbf", {3}},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", {1, 1, 1, 1}},
+        {"U+10FFFF itself", "\xf4\x8f\xbf\xbf", {4}},
+        {"overlong four-byte form", "\xf0\x8f\xbf\xbf", {1, 1, 1, 1}},
+        {"truncated four-byte sequence", "\xf0\x9f\x98", {1, 1, 1}},
+        {"lone continuation", "\x80", {1}},
+        {"lead byte that begins nothing", "\xf5\x80", {1, 1}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(TextLength(row.text), row.length);
+        std::vector<std::size_t> sizes;
+        for (std::size_t i = 0; i < row.text.size(); i += sizes.back()) {
+            sizes.push_back(CharSize(row.text, i));
+        }
+        EXPECT_EQ(sizes, row.sizes);
+    }
+}
+
+TEST(Characters, IsCharStart) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t at;
+        bool start;
+    } rows[] = {
+        {"the second byte of č", "č", 1, false},
+        {"after č", "čx", 2, true},
+        {"the end counts as a start", "č", 2, true},
+        {"a stray continuation byte", "a\x8d", 1, true},
+        {"a continuation byte after a truncated sequence", "\xe2\x82x\x82", 3, true},
+        {"the last byte of an emoji", "😀", 3, false},
+        {"a continuation byte four bytes after its lead", "😀\x80", 4, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IsCharStart(row.text.data(), row.text.size(), row.at), row.start);
     }
 }
 

@@ -175,19 +175,19 @@ TEST(MangleText, DivisionByZero) {
 TEST(MangleText, SingleRuleTableAndChance) {
     VocabularyStore store;
     store.ForwardRules = RuleTable(2);
-    store.AddForwardRule("v", "w", 1);
+    store.ForwardRules.Append("v", "w", 1);
     const auto s = testing::RulesOnly();
     EXPECT_EQ(Mangle("Vlak v tunelu", s, 1, CompiledVocabulary(store)), "wlak w tunelu");
 
     VocabularyStore zero;
     zero.ForwardRules = RuleTable(2);
-    zero.AddForwardRule("v", "w", 0);
+    zero.ForwardRules.Append("v", "w", 0);
     EXPECT_EQ(MangleResults("Vlak v tunelu", s, 50, CompiledVocabulary(zero)),
               std::set<std::string>{"wlak w tunelu"});
 
     VocabularyStore two;
     two.ForwardRules = RuleTable(2);
-    two.AddForwardRule("v", "w", 2);
+    two.ForwardRules.Append("v", "w", 2);
     EXPECT_EQ(MangleResults("Vlak v tunelu", s, 200, CompiledVocabulary(two)),
               (std::set<std::string>{"wlak v tunelu", "Vlak v tunelu"}));
 }

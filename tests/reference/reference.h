@@ -13,9 +13,10 @@
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/store.h"
-#include "engine/text.h"
 
 namespace roz::reference {
+
+enum class ReplaceMode { Every, FirstOnly };
 
 // Leftmost non-overlapping occurrences of `pattern` (ignoring case) that cover
 // whole characters, replaced by `replacement` as written; FirstOnly replaces
