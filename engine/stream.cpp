@@ -35,7 +35,9 @@ std::string_view DrawFrom(const std::vector<std::string>& list, Generator& gener
 // NextCut and CompleteUpTo: a cut byte ends a stretch, and a stretch is
 // rewritten as soon as it is complete, in pieces that end at cut bytes too.
 // The rules see the pieces one after the other as one text, and the case
-// change counts its positions on across them.
+// change counts its positions on across them. A span of the input that the
+// rules must not touch would plug in here too: the stretch before it ends
+// where it starts, as at a line break.
 class TransformStream::Run {
 public:
     // A run of `rules` (none: no rules) that lower-cases first with `lower`.
