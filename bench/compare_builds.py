@@ -7,7 +7,8 @@ directions: forward with the default settings and --seed=1, reverse with -r.
 First checks that the two give byte-identical output in each direction, then
 prints the median throughput of each build (from wall-clock time, and from the
 CPU time the process used, which shared cores disturb less) and the
-difference in per cent, with every run listed. The corpus is the one
+difference in per cent, then the same for the best run of each (on a busy
+machine the least disturbed one), with every run listed. The corpus is the one
 bench/compare_sed.py uses (build/bench/corpus.txt, made from Debian packages
 on first use; see bench/czech_corpus.py).
 
@@ -82,8 +83,9 @@ def compare_kudrnej(old, new, corpus, work, runs, extra):
     print(f"old: {old}\nnew: {new}")
     if extra:
         print(f"extra arguments: {shlex.join(extra)}")
-    print(f"{runs} runs of each, interleaved; medians in MB/s")
-    print(f"{'direction':10} {'old wall':>9} {'new wall':>9} {'change':>8}   "
+    print(f"{runs} runs of each, interleaved; MB/s, the median and the best run "
+          "(change: new against old, + is faster)")
+    print(f"{'direction':10} {'':6} {'old wall':>9} {'new wall':>9} {'change':>8}   "
           f"{'old cpu':>8} {'new cpu':>8} {'change':>8}  output")
     details = []
     for name, args in directions:
@@ -98,10 +100,12 @@ def compare_kudrnej(old, new, corpus, work, runs, extra):
             output.unlink()
         timings = interleaved(runs, commands, lambda command: run_once(command, corpus))
         speeds = [[(size / wall / 1e6, size / cpu / 1e6) for wall, cpu in t] for t in timings]
-        walls = [statistics.median(s[0] for s in build) for build in speeds]
-        cpus = [statistics.median(s[1] for s in build) for build in speeds]
-        print(f"{name:10} {walls[0]:9.1f} {walls[1]:9.1f} {change(*walls):+7.1f}%   "
-              f"{cpus[0]:8.1f} {cpus[1]:8.1f} {change(*cpus):+7.1f}%  {verdict}")
+        for label, pick in (("median", statistics.median), ("best", max)):
+            walls = [pick(s[0] for s in build) for build in speeds]
+            cpus = [pick(s[1] for s in build) for build in speeds]
+            print(f"{name if label == 'median' else '':10} {label:6} {walls[0]:9.1f} "
+                  f"{walls[1]:9.1f} {change(*walls):+7.1f}%   {cpus[0]:8.1f} {cpus[1]:8.1f} "
+                  f"{change(*cpus):+7.1f}%  {verdict if label == 'median' else ''}")
         for which, build in zip(("old", "new"), speeds):
             details.append(f"  {name} {which} wall: " + " ".join(f"{w:.1f}" for w, _ in build)
                            + "; cpu: " + " ".join(f"{c:.1f}" for _, c in build))
@@ -122,13 +126,15 @@ def bench_once(binary, pattern):
 
 def compare_bench(old, new, runs, pattern):
     print(f"\nthe engine alone (engine_bench, {pattern}), {runs} runs of each, interleaved; "
-          "medians in ms per run")
+          "ms per run, the median and the best run (change: new against old, - is faster)")
     print(f"old: {old}\nnew: {new}")
     timings = interleaved(runs, (old, new), lambda binary: bench_once(binary, pattern))
-    print(f"{'benchmark':24} {'old ms':>8} {'new ms':>8} {'change':>8}")
+    print(f"{'benchmark':24} {'':6} {'old ms':>8} {'new ms':>8} {'change':>8}")
     for name in timings[0][0]:
-        medians = [statistics.median(run[name] for run in build) for build in timings]
-        print(f"{name:24} {medians[0]:8.2f} {medians[1]:8.2f} {change(*medians):+7.1f}%")
+        for label, pick in (("median", statistics.median), ("best", min)):
+            ms = [pick(run[name] for run in build) for build in timings]
+            print(f"{name if label == 'median' else '':24} {label:6} {ms[0]:8.2f} {ms[1]:8.2f} "
+                  f"{change(*ms):+7.1f}%")
         for which, build in zip(("old", "new"), timings):
             print(f"  {which}: " + " ".join(f"{run[name]:.2f}" for run in build))
 

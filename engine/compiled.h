@@ -1,6 +1,6 @@
 // The vocabulary compiled for runs. Compiling a rule table fuses its
 // one-character rows into character maps and builds the automata of the other
-// rows (a few milliseconds for the built-in tables); a run then only reads the
+// rows (under a millisecond for either built-in table); a run then only reads the
 // result. The caller compiles once and keeps it beside its store: the window
 // when it is created, kudrnej once per process. A compiled object never
 // changes, so any number of runs may read it, from any thread.
