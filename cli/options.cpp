@@ -63,7 +63,16 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     });
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Appended piece by piece: `"'" + std::string(text)` inserts at the front,
+// where GCC 12 at -O3 warns falsely (-Wrestrict) inside the string code.
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
 
 ParseResult Usage(std::string message) {
     ParseResult result;
