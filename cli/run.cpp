@@ -130,7 +130,8 @@ private:
 };
 
 // Encodes and writes the engine's output as it comes: each completed stretch
-// at once, so that nothing grows with the length of a line. For Windows-1250 a
+// at once, so that nothing grows with the length of a line. Output kept back
+// (Keep) goes out first with the next Release or Write. For Windows-1250 a
 // UTF-8 sequence cut off at the end of the output so far waits for the rest of
 // its bytes. The prefix (a byte-order mark) goes out just before the first
 // output, or at the end when there is none, so input refused before any output
@@ -141,7 +142,34 @@ public:
 
     void Prefix(std::string_view bytes) { prefix_ = bytes; }
 
+    // Writes what was kept, then `text`, and empties `text`.
     void Write(std::string& text) {
+        Release();
+        Emit(text);
+        text.clear();
+    }
+
+    // Holds `text` back, to be written by the next Release or Write.
+    void Keep(std::string& text) {
+        kept_ += text;
+        text.clear();
+    }
+
+    // Writes what was kept.
+    void Release() {
+        Emit(kept_);
+        kept_.clear();
+    }
+
+    void Finish() {
+        Release();
+        SendPrefix();
+        Send(held_);
+        held_.clear();
+    }
+
+private:
+    void Emit(std::string_view text) {
         if (text.empty()) return;
         if (encoding_ == Encoding::Utf8) {
             SendPrefix();
@@ -152,16 +180,8 @@ public:
             Send(std::string_view(held_).substr(0, cut));
             held_.erase(0, cut);
         }
-        text.clear();
     }
 
-    void Finish() {
-        SendPrefix();
-        Send(held_);
-        held_.clear();
-    }
-
-private:
     void SendPrefix() {
         if (prefix_.empty()) return;
         WriteAll(fd_, prefix_);
@@ -179,6 +199,7 @@ private:
     Encoding encoding_;
     std::string_view prefix_;
     std::size_t written_ = 0;  // UTF-8 bytes of the result encoded so far
+    std::string kept_;         // output held back until its text is checked
     std::string held_;         // the start of a character cut off at the end
 };
 
@@ -331,9 +352,18 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                     throw Failure(ReadError(name, error));
                 }
                 text.clear();
+                std::string_view bytes(block.data(), static_cast<std::size_t>(n));
                 try {
-                    decoder.Decode(std::string_view(block.data(), static_cast<std::size_t>(n)),
-                                   text);
+                    // A character cut off at the end of the block before is
+                    // checked first, with just the bytes that complete it;
+                    // then the output of that block, kept back until now,
+                    // is known to come from valid text.
+                    while (decoder.Holding() && !bytes.empty()) {
+                        decoder.Decode(bytes.substr(0, 1), text);
+                        bytes.remove_prefix(1);
+                    }
+                    if (!decoder.Holding()) output.Release();
+                    decoder.Decode(bytes, text);
                 } catch (const Failure&) {
                     if (!is_stdin) close(fd);
                     throw;
@@ -348,11 +378,18 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                     }
                 }
                 transformer.Feed(text, result);
-                output.Write(result);
+                // Every byte of a block is checked before its output goes
+                // out: a character cut off at its end only with what follows.
+                if (decoder.Holding()) {
+                    output.Keep(result);
+                } else {
+                    output.Write(result);
+                }
             }
             if (!is_stdin) close(fd);
         }
         decoder.Finish();
+        output.Release();
         transformer.Finish(result);
         output.Write(result);
         output.Finish();

@@ -4,9 +4,11 @@
 // no rule holds, such as digits or NUL): each stretch is written as soon as the
 // engine completes it. The output is the same as for the whole input
 // transformed as one text. Each block of input is checked before the engine
-// sees any of it, so input refused within the first block writes nothing, and
-// a refusal further on stops the run after the output of the stretches
-// completed before the refused block.
+// sees any of it, and its output is written only once every byte of it is
+// checked (a character cut off at its end is checked with the bytes that
+// follow), so input refused within the first block writes nothing, and a
+// refusal further on stops the run after the output of the stretches
+// completed by the blocks before the refused one.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +73,11 @@ public:
     void Decode(std::string_view bytes, std::string& text);
     // The end of the last input: throws Failure for a sequence left cut off.
     void Finish();
+
+    // Whether the start of a UTF-8 sequence cut off at the end of the bytes
+    // given so far is held, unchecked until the bytes after it come (never
+    // with Windows-1250).
+    bool Holding() const { return !held_.empty(); }
 
 private:
     [[noreturn]] void Refuse(std::size_t offset, std::string_view bytes) const;

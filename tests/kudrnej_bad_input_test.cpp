@@ -410,6 +410,18 @@ std::vector<Row> Rows() {
                        Text(std::string(1 << 20, '\n') + "\xE1"), 1, InvalidUtf8(1 << 20));
     late.out = std::string(1 << 20, '\n');
     rows.push_back(late);
+    // kudrnej reads a file in blocks of 128 KiB and writes the output of a
+    // block only once every byte of it is checked: a character cut off at the
+    // end of the first block is checked with the second.
+    constexpr std::size_t kBlock = 128 * 1024;
+    rows.push_back(Refused("character_cut_off_at_a_block_end_is_checked_before_its_output", {"-r"},
+                           Text(std::string(kBlock - 2, '\n') + "\xE2\x82" + "A"), 1,
+                           InvalidUtf8(kBlock - 2)));
+    Row second = Refused("invalid_in_the_second_block_after_a_cut_character", {"-r"},
+                         Text(std::string(kBlock - 2, '\n') + "\xE2\x82\xAC\n\xFF"), 1,
+                         InvalidUtf8(kBlock + 2));
+    second.out = std::string(kBlock - 2, '\n');
+    rows.push_back(second);
 
     // N and M of the random case change at -2^31, -1, 0 and 2^31 - 1: the
     // engine's result, or the division error for M = 0.
