@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/anchors.h"
+#include "app/button.h"
 #include "app/error_box.h"
 #include "engine/transform.h"
 
@@ -44,10 +45,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const QStri
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry, const QString& caption) {
-    auto* button = Make<QPushButton>(parent, name, geometry, caption);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
+    return Make<TButton>(parent, name, geometry, caption);
 }
 
 // Tahoma, then similar sans-serif faces, as far as they are installed.
@@ -315,15 +313,16 @@ void TFrmHlavni::CheckBox1Click() {
     SetRandomCaseRowEnabled(CheckBox1->Checked());
 }
 
+// Both change the source box as an edit, which one Ctrl+Z there takes back.
 void TFrmHlavni::Button1Click() {
-    Memo1->clear();
+    Memo1->SetTextAsEdit(QString());
     Memo2->clear();
 }
 
 void TFrmHlavni::Button4Click() {
     const QString text = Memo2->Text();
     if (text == Memo1->Text()) return;
-    Memo1->SetText(text);
+    Memo1->SetTextAsEdit(text);
 }
 
 void TFrmHlavni::Button2Click() { Memo1->CopySelection(); }

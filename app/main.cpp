@@ -1,10 +1,14 @@
-// Start-up: the application object and its title, the main window FrmHlavni,
-// the event loop. The program takes no command-line arguments.
+// Start-up: --help and --version, the application object and its title, the
+// main window FrmHlavni, the event loop. Other arguments are Qt's.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/UHlavni.h"
+#include "app/command_line.h"
 #include "app/icon.h"
 
 namespace {
@@ -23,14 +27,25 @@ bool NoDisplay() {
 #endif
 }
 
+// Writes `text` on standard output; false when it could not be written.
+bool Print(const std::string& text) {
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    switch (roz::app::ReadCommandLine(args)) {
+        case roz::app::TStartAction::Help:
+            return Print(roz::app::HelpText()) ? 0 : 1;
+        case roz::app::TStartAction::Version:
+            return Print(roz::app::VersionText()) ? 0 : 1;
+        case roz::app::TStartAction::Window:
+            break;
+    }
     if (NoDisplay()) {
-        std::fputs(
-            "rozedazoz: no display (DISPLAY and WAYLAND_DISPLAY are unset); use kudrnej to "
-            "rewrite text on the command line, or set QT_QPA_PLATFORM=offscreen.\n",
-            stderr);
+        std::fputs(roz::app::NoDisplayText().c_str(), stderr);
         return 1;
     }
     QApplication application(argc, argv);

@@ -72,6 +72,20 @@ void TMemo::SetText(const QString& text) {
     setPlainText(text);
 }
 
+void TMemo::SetTextAsEdit(const QString& text) {
+    if (capacity_ > 0 && CharacterCount(text) > capacity_) throw TTextCapacityError();
+    // insertText splits lines as setPlainText does (setPlainText inserts its
+    // text through a cursor too); inside one edit block the removal and the
+    // insertion are one undo step.
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    setTextCursor(QTextCursor(document()));
+}
+
 QString TMemo::SelectedText(const QString& lineBreak) const {
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection()) return {};

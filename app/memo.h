@@ -46,6 +46,13 @@ public:
     // characters than Capacity().
     void SetText(const QString& text);
 
+    // The same as an edit of the box's text rather than a new document: the
+    // whole text is replaced in one step of the box's undo history, so that
+    // Ctrl+Z brings back the text it held before and Ctrl+Shift+Z this one
+    // again (SetText, like Qt's setPlainText and clear, wipes the history).
+    // The cursor goes to the start, as after SetText.
+    void SetTextAsEdit(const QString& text);
+
     // The selected text with `lineBreak` between lines; empty without a selection.
     QString SelectedText(const QString& lineBreak) const;
 

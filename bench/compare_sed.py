@@ -205,7 +205,8 @@ def main():
                                        text=True).stdout:
         sys.exit("GNU sed is needed")
     if not args.skip_memory and not os.access("/usr/bin/time", os.X_OK):
-        sys.exit("GNU time measures the memory: apt-get install time (or --skip-memory)")
+        sys.exit("GNU time measures the memory: apt-get install time, as ./test does "
+                 "(or --skip-memory)")
     work = Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
     corpus = build_corpus(work)

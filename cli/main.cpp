@@ -8,8 +8,12 @@
 #include "cli/run.h"
 
 int main(int argc, char** argv) {
-    // A closed output pipe then fails the write with EPIPE, which is reported.
+    // A closed output pipe then fails the write with EPIPE, and Run stops
+    // quietly; the process then ends by SIGPIPE all the same, as `cat` does.
     std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    return roz::cli::Run(args, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+    const int status = roz::cli::Run(args, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+    if (status != roz::cli::kOutputClosed) return status;
+    roz::cli::EndByBrokenPipe();
+    return roz::cli::kExitFailure;
 }

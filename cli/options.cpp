@@ -63,7 +63,16 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     });
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Appended piece by piece: `"'" + std::string(text)` inserts at the front,
+// where GCC 12 at -O3 warns falsely (-Wrestrict) inside the string code.
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
 
 ParseResult Usage(std::string message) {
     ParseResult result;
@@ -240,11 +249,14 @@ std::string HelpText() {
 Rewrite Czech text into chat style ("Kudrnej") or back into plain Czech
 ("Dekudrnej"). Reads the FILEs in order as one text (standard input when there
 is none, or for "-") and writes the result to standard output. Line breaks are
-kept as they come; empty input gives empty output.
+kept as they come; empty input gives empty output. A UTF-8 byte-order mark at
+the start of the input is no text: it is written back first in the output.
 
   -r, --reverse       restore plain Czech ("Dekudrnej") instead of rewriting it
       --case=MODE     letter case: off, alternating (default) or random;
-                      with --reverse: off or lower (default)
+                      with --reverse: off or lower (default); off changes no
+                      case itself, but the rules still write their replacements
+                      as the table has them (Štěpán gives shtepaaan)
       --range=N       N of the random case change (default 4)
       --modulus=M     M of the random case change (default 2): a character
                       is lower-cased when random(N) + 1 is a multiple of M
@@ -263,7 +275,8 @@ as the next argument (--seed 7); "--" ends the options.
 Exit status: 0 on success; 1 when a file cannot be read, the input is not in
 the chosen encoding, a character of the result cannot be written in it, the
 random case change divides by zero (M = 0) or the output cannot be written;
-2 for a command line that is not understood.
+2 for a command line that is not understood. An output pipe that closes early
+(kudrnej ... | head) ends kudrnej quietly by SIGPIPE, as it ends cat.
 
 Examples:
   printf 'Ahoj světe' | kudrnej --seed=7

@@ -1,9 +1,11 @@
 #include "cli/run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -116,47 +118,78 @@ private:
     std::optional<std::string> failed_;
 };
 
-// Encodes and writes the output a line at a time as it comes, counting the
-// UTF-8 bytes so far. The start of a line is held until its end (or the end
-// of the run), so that input refused further on leaves the output of the
-// lines before it, as the rules themselves may run ahead of the line's end.
+// Encodes and writes the engine's output as it comes: each completed stretch
+// at once, so that nothing grows with the length of a line. Output kept back
+// (Keep) goes out first with the next Release or Write. For Windows-1250 a
+// UTF-8 sequence cut off at the end of the output so far waits for the rest of
+// its bytes. The prefix (a byte-order mark) goes out just before the first
+// output, or at the end when there is none, so input refused before any output
+// still leaves the output empty.
 class Output {
 public:
     Output(int fd, Encoding encoding) : fd_(fd), encoding_(encoding) {}
 
+    void Prefix(std::string_view bytes) { prefix_ = bytes; }
+
+    // Writes what was kept, then `text`, and empties `text`.
     void Write(std::string& text) {
-        const std::size_t end = text.rfind('\n');
-        if (end == std::string::npos) {
-            held_ += text;
-        } else {
-            Send(held_);
-            held_.clear();
-            Send(std::string_view(text).substr(0, end + 1));
-            held_.assign(text, end + 1);
-        }
+        Release();
+        Emit(text);
         text.clear();
     }
 
+    // Holds `text` back, to be written by the next Release or Write.
+    void Keep(std::string& text) {
+        kept_ += text;
+        text.clear();
+    }
+
+    // Writes what was kept.
+    void Release() {
+        Emit(kept_);
+        kept_.clear();
+    }
+
     void Finish() {
+        Release();
+        SendPrefix();
         Send(held_);
         held_.clear();
     }
 
 private:
-    void Send(std::string_view text) {
+    void Emit(std::string_view text) {
         if (text.empty()) return;
         if (encoding_ == Encoding::Utf8) {
+            SendPrefix();
             WriteAll(fd_, text);
         } else {
-            WriteAll(fd_, EncodeOutput(text, encoding_, written_));
+            held_ += text;
+            const std::size_t cut = CutSequenceStart(held_);
+            Send(std::string_view(held_).substr(0, cut));
+            held_.erase(0, cut);
         }
+    }
+
+    void SendPrefix() {
+        if (prefix_.empty()) return;
+        WriteAll(fd_, prefix_);
+        prefix_ = {};
+    }
+
+    // Windows-1250 only: encodes and writes whole characters.
+    void Send(std::string_view text) {
+        if (text.empty()) return;
+        WriteAll(fd_, EncodeOutput(text, encoding_, written_));
         written_ += text.size();
     }
 
     int fd_;
     Encoding encoding_;
-    std::size_t written_ = 0;
-    std::string held_;  // the output after its last line break
+    std::string_view prefix_;
+    std::size_t written_ = 0;  // UTF-8 bytes of the result encoded so far
+    std::string kept_;         // output held back until its text is checked
+    std::string held_;         // the start of a character cut off at the end
 };
 
 }  // namespace
@@ -249,10 +282,21 @@ void WriteAll(int fd, std::string_view bytes) {
         const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (errno == EPIPE) {
+            throw OutputClosed();
         } else if (errno != EINTR) {
             throw Failure(std::string("write error: ") + std::strerror(errno));
         }
     }
+}
+
+void EndByBrokenPipe() {
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+    raise(SIGPIPE);
 }
 
 int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int stderr_fd) {
@@ -280,6 +324,7 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
         std::vector<char> block(kBlockSize);
         std::string text;
         std::string result;
+        bool at_start = true;  // no text handed on yet
         for (const std::string& file : options.files.empty() ? kStdinOnly : options.files) {
             const bool is_stdin = file == "-";
             const std::string name = is_stdin ? std::string(kStdinName) : file;
@@ -296,23 +341,50 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                     throw Failure(ReadError(name, error));
                 }
                 text.clear();
+                std::string_view bytes(block.data(), static_cast<std::size_t>(n));
                 try {
-                    decoder.Decode(std::string_view(block.data(), static_cast<std::size_t>(n)),
-                                   text);
+                    // A character cut off at the end of the block before is
+                    // checked first, with just the bytes that complete it;
+                    // then the output of that block, kept back until now,
+                    // is known to come from valid text.
+                    while (decoder.Holding() && !bytes.empty()) {
+                        decoder.Decode(bytes.substr(0, 1), text);
+                        bytes.remove_prefix(1);
+                    }
+                    if (!decoder.Holding()) output.Release();
+                    decoder.Decode(bytes, text);
                 } catch (const Failure&) {
                     if (!is_stdin) close(fd);
                     throw;
                 }
+                // The decoder hands on whole characters only, so the first
+                // text that is not empty holds the whole first character.
+                if (at_start && !text.empty()) {
+                    at_start = false;
+                    if (options.encoding == Encoding::Utf8 && text.starts_with(kByteOrderMark)) {
+                        text.erase(0, kByteOrderMark.size());
+                        output.Prefix(kByteOrderMark);
+                    }
+                }
                 transformer.Feed(text, result);
-                output.Write(result);
+                // Every byte of a block is checked before its output goes
+                // out: a character cut off at its end only with what follows.
+                if (decoder.Holding()) {
+                    output.Keep(result);
+                } else {
+                    output.Write(result);
+                }
             }
             if (!is_stdin) close(fd);
         }
         decoder.Finish();
+        output.Release();
         transformer.Finish(result);
         output.Write(result);
         output.Finish();
         return kExitSuccess;
+    } catch (const OutputClosed&) {
+        return kOutputClosed;
     } catch (const Failure& e) {
         Report(stderr_fd, e.what());
     } catch (const std::bad_alloc&) {

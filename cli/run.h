@@ -1,8 +1,14 @@
 // One run of kudrnej: read, decode to UTF-8, transform, encode and write, block
-// by block, so that memory stays bounded whatever the input's size (beyond its
-// longest line). The output is the same as for the whole input transformed as
-// one text. Input that is refused before any output writes nothing; a refusal
-// further on stops the run after the output of the lines before it.
+// by block, so that memory stays bounded whatever the input's size, as long as
+// the input has bytes that cut it into stretches (line breaks, or other bytes
+// no rule holds, such as digits or NUL): each stretch is written as soon as the
+// engine completes it. The output is the same as for the whole input
+// transformed as one text. Each block of input is checked before the engine
+// sees any of it, and its output is written only once every byte of it is
+// checked (a character cut off at its end is checked with the bytes that
+// follow), so input refused within the first block writes nothing, and a
+// refusal further on stops the run after the output of the stretches
+// completed by the blocks before the refused one.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +27,22 @@ class Failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A write to a pipe whose reading end is closed (EPIPE), as when the output
+// goes to `head`: not reported, the run ends as a filter killed by SIGPIPE.
+class OutputClosed : public Failure {
+public:
+    OutputClosed() : Failure("write error: Broken pipe") {}
+};
+
+// Run's result when the output's reader has gone: no exit status, the caller
+// ends the process by SIGPIPE (EndByBrokenPipe), as a closed pipe ends `cat`.
+inline constexpr int kOutputClosed = -1;
+
+// The UTF-8 byte-order mark. With the UTF-8 encoding, one at the very start of
+// the whole input (not at the start of a later FILE) is no text: it is taken
+// off before the engine sees the text and written back first in the output.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The bytes of all inputs joined in order, and where each input starts in them.
 struct InputText {
@@ -52,6 +74,11 @@ public:
     // The end of the last input: throws Failure for a sequence left cut off.
     void Finish();
 
+    // Whether the start of a UTF-8 sequence cut off at the end of the bytes
+    // given so far is held, unchecked until the bytes after it come (never
+    // with Windows-1250).
+    bool Holding() const { return !held_.empty(); }
+
 private:
     [[noreturn]] void Refuse(std::size_t offset, std::string_view bytes) const;
 
@@ -69,8 +96,8 @@ std::string DecodeInput(const InputText& input, Encoding encoding);
 // `text` starts at byte `offset`.
 std::string EncodeOutput(std::string_view text, Encoding encoding, std::size_t offset = 0);
 
-// Writes all of `bytes`, retrying short writes; throws Failure on a write error
-// (a closed pipe, a full disk).
+// Writes all of `bytes`, retrying short writes; throws OutputClosed for a
+// closed pipe (EPIPE) and Failure on any other write error (a full disk).
 void WriteAll(int fd, std::string_view bytes);
 
 // The whole program: parses `args` (without the program name), reads the inputs
@@ -79,8 +106,14 @@ void WriteAll(int fd, std::string_view bytes);
 // empty output, as the window does nothing for an empty source box. The random
 // case change with M = 0 writes nothing and fails with "Division by zero" once
 // the whole input has been read and accepted. Returns the exit status (kExitSuccess,
-// kExitFailure or kExitUsage). A closed pipe must come back as EPIPE, so the
-// caller ignores SIGPIPE.
+// kExitFailure or kExitUsage), or kOutputClosed, with nothing reported, when
+// standard output is a closed pipe. A closed pipe must come back as EPIPE, so
+// the caller ignores SIGPIPE while Run runs.
 int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int stderr_fd);
+
+// Ends the process as the default action of SIGPIPE does (the shell sees
+// status 141): restores that action, unblocks the signal and raises it. Returns
+// only if the signal could not end the process.
+void EndByBrokenPipe();
 
 }  // namespace roz::cli

@@ -1,13 +1,18 @@
 # Sourced by ./run and ./test: installs the Debian packages the build needs,
-# only when something is missing, so a second call does nothing.
+# only when something is missing, so a second call does nothing. The lists
+# hold everything a minimal Debian 12 lacks for ./run, ./test and the README's
+# own commands.
 
 # Packages needed to build and run the programs.
 ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config librsvg2-bin
     qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra)
 # Packages needed on top of those to build and run the tests (clang and its
-# runtime libraries build the fuzz targets).
+# runtime libraries build the fuzz targets), to build the Debian package
+# (`cpack -G DEB`: dpkg-dev, and file for dpkg-shlibdeps) and to run
+# bench/compare_sed.py and fuzz/make_seeds.py (python3, GNU sed, apt-get,
+# dpkg-deb, GNU time).
 ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream dpkg-dev groff-base
-    clang-14 libclang-rt-14-dev)
+    clang-14 libclang-rt-14-dev file python3 sed apt dpkg time)
 
 roz_missing_packages() {
     local pkg
@@ -35,21 +40,26 @@ roz_ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures build/ once (Ninja, RelWithDebInfo) and builds what changed.
+# Configures build/ (Ninja, RelWithDebInfo) and builds what changed.
 roz_build() {
     roz_build_dir build "$@"
 }
 
 # roz_build_dir DIR [CMAKE_ARGS...]: the same for another build dir beside
-# build/, such as the sanitizer build (the arguments count when DIR is new).
+# build/, such as the sanitizer build. It configures every time (a few
+# seconds when nothing changed; its output goes to DIR/configure.log and shows
+# only when it fails), so the arguments given now count in a folder configured
+# before; an option not given keeps the value the folder has.
 roz_build_dir() {
     local root dir
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
     dir="$root/$1"
     shift
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    fi
+    mkdir -p "$dir"
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir/configure.log" 2>&1 || {
+        cat "$dir/configure.log" >&2
+        return 1
+    }
     cmake --build "$dir"
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 
 struct Outcome {
     int status = -1;  // exit status, or -1 when the program did not exit normally
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -87,6 +89,7 @@ protected:
         int wait_status = 0;
         EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
         if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
+        if (WIFSIGNALED(wait_status)) outcome.signal = WTERMSIG(wait_status);
         if (sink == Sink::Capture) outcome.out = ReadFile(".stdout");
         outcome.err = ReadFile(".stderr");
         return outcome;
@@ -248,6 +251,13 @@ TEST_F(Kudrnej, Rows) {
          1,
          "",
          "kudrnej: standard input: not valid UTF-8 at byte offset 0" + kBadUtf8Hint},
+        {"lines before a character cut off at the end: nothing written",
+         {"-r"},
+         "ok\nok\ncena \xE2\x82",
+         {},
+         1,
+         "",
+         "kudrnej: standard input: not valid UTF-8 at byte offset 11" + kBadUtf8Hint},
         {"undefined windows-1250 byte",
          {"--encoding=windows-1250"},
          "ab\x81",
@@ -262,6 +272,63 @@ TEST_F(Kudrnej, Rows) {
          1,
          "",
          "kudrnej: Division by zero\n"},
+        // A UTF-8 byte-order mark at the very start is no text: the case
+        // change starts after it, and it comes back first.
+        {"a byte-order mark is taken off and written back first",
+         {"--no-replace", "--no-smiley", "--no-babble"},
+         "\xEF\xBB\xBF"
+         "ahoj",
+         {},
+         0,
+         "\xEF\xBB\xBF"
+         "AhOj",
+         ""},
+        {"a byte-order mark before the reverse rules",
+         {"-r"},
+         "\xEF\xBB\xBF"
+         "Shkola ye hustaaa",
+         {},
+         0,
+         "\xEF\xBB\xBF"
+         "škola je hustá",
+         ""},
+        {"a byte-order mark alone comes back alone", {}, "\xEF\xBB\xBF", {}, 0, "\xEF\xBB\xBF", ""},
+        {"a byte-order mark at the start of a later file is text",
+         {"--no-replace", "--no-smiley", "--no-babble", "a.txt", "b.txt"},
+         "",
+         {{"a.txt", "ab"},
+          {"b.txt",
+           "\xEF\xBB\xBF"
+           "cd"}},
+         0,
+         "Ab\xEF\xBB\xBF"
+         "cD",
+         ""},
+        {"a byte-order mark is counted in the offset of a refused byte",
+         {},
+         "\xEF\xBB\xBF"
+         "ok \xFF",
+         {},
+         1,
+         "",
+         "kudrnej: standard input: not valid UTF-8 at byte offset 6" + kBadUtf8Hint},
+        {"a byte-order mark is not written before a division by zero",
+         {"--case=random", "--modulus=0"},
+         "\xEF\xBB\xBF"
+         "ahoj",
+         {},
+         1,
+         "",
+         "kudrnej: Division by zero\n"},
+        {"with windows-1250 the same bytes are three letters",
+         {"--encoding=windows-1250", "--no-replace", "--no-smiley", "--no-babble"},
+         "\xEF\xBB\xBF"
+         "ab",
+         {},
+         0,
+         "\xCF\xBB\xAF"
+         "aB",
+         ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -289,25 +356,33 @@ TEST_F(Kudrnej, SameSeedGivesTheEngineOutputEveryTime) {
     EXPECT_EQ(first.out, engine);
 }
 
-TEST_F(Kudrnej, WriteErrorsFail) {
+TEST_F(Kudrnej, WriteErrors) {
+    // A closed pipe ends kudrnej quietly by SIGPIPE, as it ends cat or sed
+    // (`kudrnej big.txt | head`); any other write error is reported.
     struct Case {
         const char* name;
         std::vector<std::string> args;
         Sink sink;
+        int status;
+        int signal;
         std::string err;
     };
     const std::vector<Case> cases = {
-        {"full disk", {}, Sink::DevFull, "kudrnej: write error: No space left on device\n"},
-        {"closed pipe", {}, Sink::ClosedPipe, "kudrnej: write error: Broken pipe\n"},
+        {"full disk", {}, Sink::DevFull, 1, 0, "kudrnej: write error: No space left on device\n"},
+        {"closed pipe", {}, Sink::ClosedPipe, -1, SIGPIPE, ""},
         {"help to a full disk",
          {"--help"},
          Sink::DevFull,
+         1,
+         0,
          "kudrnej: write error: No space left on device\n"},
+        {"help to a closed pipe", {"--help"}, Sink::ClosedPipe, -1, SIGPIPE, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome outcome = Run(c.args, "Ahoj světe", c.sink);
-        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.signal, c.signal);
         EXPECT_EQ(outcome.err, c.err);
     }
 }
@@ -360,7 +435,7 @@ TEST_F(Kudrnej, LargeInputIsTheWholeTextResult) {
     EXPECT_TRUE(reverse.out == roz::RestoreText(forward.out, roz::TransformSettings{}, vocabulary));
 }
 
-TEST_F(Kudrnej, LaterBadInputStopsAfterTheLinesBefore) {
+TEST_F(Kudrnej, LaterBadInputStopsAfterTheOutputBefore) {
     // The output of the blocks read before the refused byte is already out.
     const std::string good = LongCzechText() + "\n";
     WriteFile("bad.txt", "ok\n\xFF");

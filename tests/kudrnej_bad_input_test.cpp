@@ -1,9 +1,9 @@
 // Bad input for the real kudrnej binary, one table: invalid UTF-8 of every
 // kind, NUL bytes, empty input, a 100 MB line, the bytes Windows-1250 leaves
-// undefined, N and M at their edges, closed output pipes. Each row gives the
-// documented exit status and message, or the engine's own result for the
-// whole text; a row that runs longer than a minute and a half is killed and
-// fails as a hang.
+// undefined, N and M at their edges, closed output pipes, endless lines fed
+// through a pipe. Each row gives the documented exit status and message, or
+// the engine's own result for the whole text; a row that runs longer than a
+// minute and a half is killed and fails as a hang.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -41,6 +42,10 @@ enum class Sink {
     File,              // a file, read back afterwards
     ClosedPipe,        // a pipe whose reading end is closed before the start
     PipeClosedMidway,  // a pipe read for a few bytes, then closed
+    // A pipe read to its end, with standard input a pipe too that the test
+    // closes only once output has come: kudrnej must write before its input
+    // ends. Holding everything until the end of input hangs the row.
+    PipeBeforeInputEnds,
 };
 
 struct Outcome {
@@ -69,13 +74,67 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Feeds `input` into `to` while it copies what comes out of `from` into
+// `output`; `to` is closed once all input is in and some output has come, and
+// the copy ends with the output. False when nothing moves for kHang.
+bool FeedUntilOutput(int to, int from, const fs::path& input, const fs::path& output) {
+    // A kudrnej that ends early must fail the row, not kill the test by SIGPIPE.
+    struct IgnorePipeSignal {
+        IgnorePipeSignal() : previous(signal(SIGPIPE, SIG_IGN)) {}
+        ~IgnorePipeSignal() { signal(SIGPIPE, previous); }
+        sighandler_t previous;
+    } ignore_pipe_signal;
+    const std::string bytes = ReadFile(input);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    std::size_t fed = 0;
+    bool output_came = false;
+    std::vector<char> buffer(1 << 16);
+    while (true) {
+        if (to >= 0 && fed == bytes.size() && output_came) {
+            close(to);
+            to = -1;
+        }
+        pollfd fds[2] = {{from, POLLIN, 0}, {to, POLLOUT, 0}};
+        const nfds_t count = to >= 0 && fed < bytes.size() ? 2 : 1;
+        const int ready = poll(fds, count, static_cast<int>(kHang.count() * 1000));
+        if (ready == 0) break;
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR)) != 0) {
+            const ssize_t n =
+                write(to, bytes.data() + fed, std::min<std::size_t>(bytes.size() - fed, 1 << 16));
+            if (n < 0) break;
+            fed += static_cast<std::size_t>(n);
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP)) != 0) {
+            const ssize_t n = read(from, buffer.data(), buffer.size());
+            if (n <= 0) {
+                if (to >= 0) close(to);
+                return true;  // the end of the output
+            }
+            out.write(buffer.data(), n);
+            output_came = true;
+        }
+    }
+    if (to >= 0) close(to);
+    return false;
+}
+
 // Runs kudrnej with `input` on standard input and waits at most kHang.
 Outcome RunKudrnej(const std::vector<std::string>& args, const fs::path& input,
                    const fs::path& output, Sink sink) {
     const fs::path errors = output.parent_path() / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    int input_fds[2] = {-1, -1};
+    if (sink == Sink::PipeBeforeInputEnds) {
+        EXPECT_EQ(pipe2(input_fds, O_CLOEXEC), 0);
+        posix_spawn_file_actions_adddup2(&actions, input_fds[0], 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    }
     int pipe_fds[2] = {-1, -1};
     if (sink == Sink::File) {
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -91,9 +150,16 @@ Outcome RunKudrnej(const std::vector<std::string>& args, const fs::path& input,
     const int spawned = roz::testing::SpawnWithArgs(KUDRNEJ_PATH, args, &actions, pid);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
+    if (input_fds[0] >= 0) close(input_fds[0]);
     Outcome outcome;
     EXPECT_EQ(spawned, 0) << "cannot start " << KUDRNEJ_PATH;
     if (spawned != 0) return outcome;
+
+    bool stalled = false;
+    if (sink == Sink::PipeBeforeInputEnds) {
+        stalled = !FeedUntilOutput(input_fds[1], pipe_fds[0], input, output);
+        close(pipe_fds[0]);
+    }
 
     if (sink == Sink::PipeClosedMidway) {
         // Take a little of the output, then hang up on the rest.
@@ -111,7 +177,7 @@ Outcome RunKudrnej(const std::vector<std::string>& args, const fs::path& input,
     const auto deadline = std::chrono::steady_clock::now() + kHang;
     int wait_status = 0;
     while (waitpid(pid, &wait_status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
+        if (stalled || std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &wait_status, 0);
             outcome.hung = true;
@@ -187,6 +253,7 @@ struct Row {
     std::string out;
     std::optional<Engine> engine;
     Sink sink = Sink::File;
+    int signal = 0;  // the signal that ends the run instead of an exit status
 };
 
 // A row whose input is refused with `err` on standard error.
@@ -215,6 +282,23 @@ Row Engined(std::string name, std::vector<std::string> args, std::function<std::
             const Engine& engine) {
     Row row = Refused(std::move(name), std::move(args), std::move(input), 0, "");
     row.engine = engine;
+    return row;
+}
+
+// A row whose run ends by `signal`, with nothing on standard error.
+Row Killed(std::string name, std::vector<std::string> args, std::function<std::string()> input,
+           int signal, Sink sink) {
+    Row row = Refused(std::move(name), std::move(args), std::move(input), 0, "", sink);
+    row.signal = signal;
+    return row;
+}
+
+// A row fed through a pipe that stays open until output has come
+// (Sink::PipeBeforeInputEnds), with the engine's result for the whole input.
+Row Streamed(std::string name, std::vector<std::string> args, std::function<std::string()> input,
+             const Engine& engine) {
+    Row row = Engined(std::move(name), std::move(args), std::move(input), engine);
+    row.sink = Sink::PipeBeforeInputEnds;
     return row;
 }
 
@@ -287,17 +371,35 @@ std::vector<Row> Rows() {
         Refused("windows_1250_undefined_98", cp1250, Text("abc\n\x98"), 1,
                 Undefined1250("0x98", 4)),
 
-        // Closed output: a write error, never a silent success.
-        Refused("output_pipe_closed_before_start", {"-r"}, Text(std::string(1 << 20, 'a')), 1,
-                "kudrnej: write error: Broken pipe\n", Sink::ClosedPipe),
-        Refused(
+        // Closed output pipe: the run ends quietly by SIGPIPE, as `cat | head`
+        // does, never with a silent success.
+        Killed("output_pipe_closed_before_start", {"-r"}, Text(std::string(1 << 20, 'a')), SIGPIPE,
+               Sink::ClosedPipe),
+        Killed(
             "output_pipe_closed_after_a_few_bytes", {"-r"},
             [] {
                 std::string text;
                 while (text.size() < (4u << 20)) text += kCzech;
                 return text;
             },
-            1, "kudrnej: write error: Broken pipe\n", Sink::PipeClosedMidway),
+            SIGPIPE, Sink::PipeClosedMidway),
+        // Input without line breaks but with bytes that cut it (NUL, digits,
+        // quotes): the output of each stretch is written while the input goes
+        // on, so memory stays bounded on endless input such as /dev/zero.
+        Streamed(
+            "nul_stream_is_written_before_the_input_ends", {"--seed=1"},
+            [] { return std::string(16u << 20, '\0'); }, Engine{}),
+        Streamed(
+            "line_of_records_is_written_before_the_input_ends", {"-r"},
+            [] {
+                std::string text;
+                for (std::uint32_t i = 0; text.size() < (8u << 20); ++i) {
+                    text += "{\"id\":" + std::to_string(i) +
+                            ",\"text\":\"Shkola ye hustaaa, Wole! Qwetina\"},";
+                }
+                return text;
+            },
+            Reverse()),
 
         // A 100 MB line: the engine's result for the whole text, both ways.
         Engined("hundred_megabyte_line_forward", {"--seed=1"}, HundredMegabyteLine, Engine{}),
@@ -309,6 +411,18 @@ std::vector<Row> Rows() {
                        Text(std::string(1 << 20, '\n') + "\xE1"), 1, InvalidUtf8(1 << 20));
     late.out = std::string(1 << 20, '\n');
     rows.push_back(late);
+    // kudrnej reads a file in blocks of 128 KiB and writes the output of a
+    // block only once every byte of it is checked: a character cut off at the
+    // end of the first block is checked with the second.
+    constexpr std::size_t kBlock = 128 * 1024;
+    rows.push_back(Refused("character_cut_off_at_a_block_end_is_checked_before_its_output", {"-r"},
+                           Text(std::string(kBlock - 2, '\n') + "\xE2\x82" + "A"), 1,
+                           InvalidUtf8(kBlock - 2)));
+    Row second = Refused("invalid_in_the_second_block_after_a_cut_character", {"-r"},
+                         Text(std::string(kBlock - 2, '\n') + "\xE2\x82\xAC\n\xFF"), 1,
+                         InvalidUtf8(kBlock + 2));
+    second.out = std::string(kBlock - 2, '\n');
+    rows.push_back(second);
 
     // N and M of the random case change at -2^31, -1, 0 and 2^31 - 1: the
     // engine's result, or the division error for M = 0.
@@ -383,12 +497,17 @@ TEST_P(KudrnejBadInput, GivesTheDocumentedResult) {
         if (row.engine) WriteFile(dir / "expected", row.engine->Run(text));
     }
     const Outcome outcome = RunKudrnej(row.args, input, output, row.sink);
-    ASSERT_FALSE(outcome.hung) << "kudrnej ran longer than " << kHang.count() << " s";
-    ASSERT_EQ(outcome.signal, 0) << "kudrnej died of signal " << outcome.signal << "\n"
-                                 << outcome.err;
-    EXPECT_EQ(outcome.status, row.status);
+    ASSERT_FALSE(outcome.hung) << "kudrnej ran longer than " << kHang.count() << " s"
+                               << (row.sink == Sink::PipeBeforeInputEnds
+                                       ? ", or wrote nothing before the end of its input"
+                                       : "");
+    ASSERT_EQ(outcome.signal, row.signal) << "kudrnej died of signal " << outcome.signal << "\n"
+                                          << outcome.err;
+    if (row.signal == 0) {
+        EXPECT_EQ(outcome.status, row.status);
+    }
     EXPECT_EQ(outcome.err, row.err);
-    if (row.sink == Sink::File) {
+    if (row.sink == Sink::File || row.sink == Sink::PipeBeforeInputEnds) {
         const std::string out = ReadFile(output);
         const std::string expected = row.engine ? ReadFile(dir / "expected") : row.out;
         if (out != expected) {

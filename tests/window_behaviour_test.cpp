@@ -2,11 +2,13 @@
 // case box, runs, errors, clear, move and copy.
 #include <QClipboard>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
 
+#include "app/command_line.h"
 #include "engine/transform.h"
 #include "window_test_support.h"
 
@@ -70,12 +72,18 @@ private slots:
     void resultCapacity_data();
     void resultCapacity();
     void clearMoveAndCopy();
+    void undoAfterClearOrMove_data();
+    void undoAfterClearOrMove();
+    void buttonKeys_data();
+    void buttonKeys();
     void copyWithoutSelectionKeepsClipboard();
     void checkBoxSetterRunsHandlerBeforeReturning();
     void checkBoxClickErrorIsShown();
     void errorBoxText_data();
     void errorBoxText();
     void errorBoxIsCriticalWithOneOkButton();
+    void commandLine_data();
+    void commandLine();
 };
 
 void WindowBehaviourTest::tabVisit_data() {
@@ -392,6 +400,98 @@ void WindowBehaviourTest::clearMoveAndCopy() {
     QCOMPARE(w->Memo1->Text(), QString());
 }
 
+void WindowBehaviourTest::undoAfterClearOrMove_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("after");  // the source box's text after the click
+    QTest::newRow("Smaž texty: Ctrl+Z brings the source back, Ctrl+Shift+Z clears it again")
+        << "Button1" << QString();
+    QTest::newRow(
+        "Výsledný text na zdrojový: Ctrl+Z brings the source back, Ctrl+Shift+Z "
+        "moves the result again")
+        << "Button4" << QStringLiteral("škola je hustá\r\nye to Qůl");
+}
+
+void WindowBehaviourTest::undoAfterClearOrMove() {
+    QFETCH(QString, button);
+    QFETCH(QString, after);
+    auto w = ShownWindow();
+    w->Memo1->setFocus();
+    Paste(w->Memo1, QStringLiteral("Shkola ye hustaaa\nye to Qůl!"));
+    const QString before = w->Memo1->Text();
+    QCOMPARE(before, QStringLiteral("Shkola ye hustaaa\r\nye to Qůl!"));
+    w->Memo2->SetText(QStringLiteral("škola je hustá\r\nye to Qůl"));
+
+    Click(w->findChild<QPushButton*>(button));
+    QCOMPARE(w->Memo1->Text(), after);  // what the button visibly does is unchanged
+    QCOMPARE(w->Memo2->Text(), button == "Button1" ? QString() : after);
+
+    w->Memo1->setFocus();
+    QTest::keyClick(w->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->Memo1->Text(), before);  // one step, line breaks and all
+    QTest::keyClick(w->Memo1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w->Memo1->Text(), after);
+    // The history from before the click is still there: the paste goes too.
+    QTest::keyClick(w->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(w->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->Memo1->Text(), QString());
+}
+
+void WindowBehaviourTest::buttonKeys_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::addColumn<int>("clicks");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("Return presses the run button")
+        << "btnpreloz" << int(Qt::Key_Return) << none << false << 1;
+    QTest::newRow("Enter on the keypad presses the run button")
+        << "btnpreloz" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false
+        << 1;
+    QTest::newRow("Space presses the run button, as before")
+        << "btnpreloz" << int(Qt::Key_Space) << none << false << 1;
+    QTest::newRow("Return presses Smaž texty")
+        << "Button1" << int(Qt::Key_Return) << none << false << 1;
+    QTest::newRow("Return presses Výsledný text na zdrojový")
+        << "Button4" << int(Qt::Key_Return) << none << false << 1;
+    QTest::newRow("Return presses Zkopíruj zdroj")
+        << "Button2" << int(Qt::Key_Return) << none << false << 1;
+    QTest::newRow("Return presses Zkopíruj výsledek")
+        << "Button3" << int(Qt::Key_Return) << none << false << 1;
+    QTest::newRow("a held Return repeats no press")
+        << "Button1" << int(Qt::Key_Return) << none << true << 0;
+    QTest::newRow("Ctrl+Return presses nothing")
+        << "btnpreloz" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << false
+        << 0;
+}
+
+void WindowBehaviourTest::buttonKeys() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, autoRepeat);
+    QFETCH(int, clicks);
+    auto w = ShownWindow();
+    TurnRandomOptionsOff(*w);
+    w->Memo1->SetText(QStringLiteral("Ahoj světe!"));
+    auto* target = w->findChild<QPushButton*>(button);
+    QVERIFY(target != nullptr);
+    QSignalSpy clicked(target, &QPushButton::clicked);
+    target->setFocus();
+    QVERIFY(target->hasFocus());
+    if (autoRepeat) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), true);
+        QApplication::sendEvent(target, &press);
+    } else {
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+    QCOMPARE(clicked.count(), clicks);
+    if (button == "btnpreloz") {
+        // The press is the button's own: the run happens.
+        QCOMPARE(w->Memo2->Text(), clicks == 1 ? QStringLiteral("ayoy swete!!!") : QString());
+    }
+}
+
 void WindowBehaviourTest::copyWithoutSelectionKeepsClipboard() {
     auto w = ShownWindow();
     w->Memo1->SetText(QStringLiteral("zdroj"));
@@ -493,6 +593,48 @@ void WindowBehaviourTest::errorBoxIsCriticalWithOneOkButton() {
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons.size(), 1);
     QVERIFY(w->isVisible());
+}
+
+void WindowBehaviourTest::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString help = QString::fromStdString(app::HelpText());
+    const QString version = QString::fromStdString(app::VersionText());
+    QTest::newRow("--help prints the usage and exits") << QStringList{"--help"} << 0 << help << "";
+    QTest::newRow("-h as well") << QStringList{"-h"} << 0 << help << "";
+    QTest::newRow("--version prints the version and exits")
+        << QStringList{"--version"} << 0 << version << "";
+    QTest::newRow("-V as well") << QStringList{"-V"} << 0 << version << "";
+    QTest::newRow("after a Qt option")
+        << QStringList{"-platform", "offscreen", "--version"} << 0 << version << "";
+    QTest::newRow("the first of the two decides")
+        << QStringList{"--version", "--help"} << 0 << version << "";
+    QTest::newRow("anything else opens the window, here without a display")
+        << QStringList{"-style", "fusion"} << 1 << ""
+        << QString::fromStdString(app::NoDisplayText());
+}
+
+void WindowBehaviourTest::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    // The real program on a terminal without a display: help and version
+    // need none.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ROZEDAZOZ_PATH), arguments);
+    QVERIFY2(program.waitForFinished(60'000), "rozedazoz did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), out);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), err);
 }
 
 }  // namespace roz::testing

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the manual page: groff formats it without a warning, and, given the
-# program, it names exactly the options that `kudrnej --help` names.
-#   check_man_page.sh PAGE [KUDRNEJ]
+# program, it names exactly the options that `PROGRAM --help` names, and each
+# example in its EXAMPLES section (if it has one) prints what the page shows.
+#   check_man_page.sh PAGE [PROGRAM]
 set -euo pipefail
 page=$1 program=${2:-}
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -33,6 +34,11 @@ for opt in $help_short; do
     grep -qE -- "(^|[[:space:],])$opt\b" <<<"$man_text" || fail "--help names $opt, the manual page does not"
 done
 echo "manual page names the same options as --help:" $help_long $help_short
+
+if ! grep -q '^\.SH EXAMPLES' "$page"; then
+    echo "no EXAMPLES section"
+    exit 0
+fi
 
 # Examples: in the formatted EXAMPLES section, a "$ " line is a command and the
 # lines under it, at its indent, the output it shows. Each command with output
