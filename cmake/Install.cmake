@@ -22,7 +22,7 @@ set(ROZ_RELEASE_DATE "2009-09-27")
 set(ROZ_SCREENSHOT_URL "https://rozedazoz.cz/screenshot.png"
     CACHE STRING "Web address of docs/screenshot.png named in the AppStream metainfo")
 # The window's icon; the PNG sizes of the hicolor theme are drawn from it.
-set(ROZ_ICON_SVG "${PROJECT_SOURCE_DIR}/app/icons/rozedazoz.svg"
+set(ROZ_ICON_SVG "${PROJECT_SOURCE_DIR}/window/icons/rozedazoz.svg"
     CACHE FILEPATH "Scalable icon of the window")
 set(ROZ_ICON_SIZES 32 48 128 256)
 
