@@ -13,13 +13,13 @@
 #include "cli/failure.h"
 #include "cli/file.h"
 #include "cli/options.h"
-#include "cli/version.h"
 #include "cli/writer.h"
 #include "engine/compiled.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/store.h"
 #include "engine/stream.h"
+#include "version.h"
 
 namespace roz::cli {
 namespace {

@@ -1,5 +1,7 @@
 #include "window/command_line.h"
 
+#include "version.h"
+
 namespace roz::window {
 
 TStartAction ReadCommandLine(std::span<const std::string_view> args) {
@@ -26,7 +28,7 @@ QT_QPA_PLATFORM=offscreen to run without one.
 )";
 }
 
-std::string VersionText() { return "rozedazoz (Ri)rozedazoz " PROJECT_VERSION "\n"; }
+std::string VersionText() { return "rozedazoz (Ri)rozedazoz " + std::string(kVersion) + "\n"; }
 
 std::string NoDisplayText() {
     return "rozedazoz: no display (DISPLAY and WAYLAND_DISPLAY are unset); use kudrnej to "
