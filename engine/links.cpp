@@ -1,0 +1,269 @@
+#include "engine/links.h"
+
+#include <array>
+#include <cstdint>
+
+namespace roz {
+namespace {
+
+// Byte classes, ASCII only.
+enum : std::uint8_t {
+    kLocal = 1,     // may stand before the @ of an e-mail address: letters, digits, . + - _
+    kSegment = 2,   // a domain segment: letters, digits, _ -
+    kMention = 4,   // after the @ of a mention: letters, digits, _ .
+    kWebStart = 8,  // may begin www., a scheme or mailto: (w h f m in either case)
+    kSpace = 16,    // whitespace
+    kOpener = 32,   // a web address may follow it: whitespace, * _ ~ ( [ { <
+    kBarrier = 64,  // no span holds it: whitespace, < > ] }
+    kPunct = 128,   // dropped from the end of a web address: ? ! . , : * _ ~
+};
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+    std::array<std::uint8_t, 256> c{};
+    for (std::size_t b = 0; b < 128; ++b) {
+        const bool alnum =
+            (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
+        if (alnum) c[b] |= kLocal | kSegment | kMention;
+    }
+    for (const char b : {'.', '+', '-', '_'}) c[static_cast<unsigned char>(b)] |= kLocal;
+    for (const char b : {'_', '-'}) c[static_cast<unsigned char>(b)] |= kSegment;
+    for (const char b : {'_', '.'}) c[static_cast<unsigned char>(b)] |= kMention;
+    for (const char b : {'w', 'W', 'h', 'H', 'f', 'F', 'm', 'M'})
+        c[static_cast<unsigned char>(b)] |= kWebStart;
+    for (const char b : {' ', '\t', '\n', '\v', '\f', '\r'})
+        c[static_cast<unsigned char>(b)] |= kSpace | kOpener | kBarrier;
+    for (const char b : {'*', '_', '~', '(', '[', '{', '<'})
+        c[static_cast<unsigned char>(b)] |= kOpener;
+    for (const char b : {'<', '>', ']', '}'}) c[static_cast<unsigned char>(b)] |= kBarrier;
+    for (const char b : {'?', '!', '.', ',', ':', '*', '_', '~'})
+        c[static_cast<unsigned char>(b)] |= kPunct;
+    return c;
+}
+
+constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+
+bool Is(std::string_view text, std::size_t i, std::uint8_t cls) {
+    return (kClasses[static_cast<unsigned char>(text[i])] & cls) != 0;
+}
+
+// text[i, i + bytes.size()) spells `bytes`.
+bool At(std::string_view text, std::size_t i, std::string_view bytes) {
+    return text.size() - i >= bytes.size() && text.compare(i, bytes.size(), bytes) == 0;
+}
+
+// text[i, ...) begins with `lower` (ASCII, lower case), ignoring case.
+bool AtIgnoringCase(std::string_view text, std::size_t i, std::string_view lower) {
+    if (text.size() - i < lower.size()) return false;
+    for (std::size_t k = 0; k < lower.size(); ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) | 0x20) !=
+            static_cast<unsigned char>(lower[k]))
+            return false;
+    }
+    return true;
+}
+
+// The text before byte i ends with `bytes`.
+bool EndsAt(std::string_view text, std::size_t i, std::string_view bytes) {
+    return i >= bytes.size() && text.compare(i - bytes.size(), bytes.size(), bytes) == 0;
+}
+
+constexpr std::string_view kLowQuote = "\xE2\x80\x9E";         // „
+constexpr std::string_view kLowSingleQuote = "\xE2\x80\x9A";   // ‚
+constexpr std::string_view kHighQuote = "\xE2\x80\x9C";        // “
+constexpr std::string_view kHighSingleQuote = "\xE2\x80\x98";  // ‘
+constexpr std::string_view kRightGuillemet = "\xC2\xBB";       // »
+constexpr std::string_view kLeftGuillemet = "\xC2\xAB";        // «
+
+// A web address may begin at byte i.
+bool OpensAt(std::string_view text, std::size_t i) {
+    if (i == 0 || Is(text, i - 1, kOpener)) return true;
+    return EndsAt(text, i, kLowQuote) || EndsAt(text, i, kLowSingleQuote) ||
+           EndsAt(text, i, kRightGuillemet) || EndsAt(text, i, kLeftGuillemet);
+}
+
+// A closing mark that ends a web address starts at byte i (not ASCII).
+bool ClosesAt(std::string_view text, std::size_t i) {
+    return At(text, i, kHighQuote) || At(text, i, kHighSingleQuote) ||
+           At(text, i, kRightGuillemet) || At(text, i, kLeftGuillemet);
+}
+
+// The character before byte i is a letter, a digit or _.
+bool WordCharBefore(std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i - 1]);
+    if (b < 0x80) return Is(text, i - 1, kMention) && b != '.';
+    if (i < 2 || b > 0xBF) return false;
+    const auto lead = static_cast<unsigned char>(text[i - 2]);
+    if (lead < 0xC2 || lead > 0xDF) return false;
+    const unsigned cp = (lead & 0x1Fu) << 6 | (b & 0x3Fu);
+    return (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) || (cp >= 0x370 && cp <= 0x4FF);
+}
+
+struct Domain {
+    std::size_t End = 0;
+    std::size_t Segments = 0;
+    bool UnderscoreInLastTwo = false;
+};
+
+// Segments of letters, digits, _ and - from byte i on, joined by single dots
+// (a dot counts only with a segment after it).
+Domain ReadDomain(std::string_view text, std::size_t i) {
+    Domain d;
+    bool last = false;  // an underscore in the last segment
+    bool before = false;
+    std::size_t p = i;
+    while (true) {
+        const std::size_t start = p;
+        bool underscore = false;
+        while (p < text.size() && Is(text, p, kSegment)) underscore |= text[p++] == '_';
+        if (p == start) break;
+        ++d.Segments;
+        before = last;
+        last = underscore;
+        if (p + 1 < text.size() && text[p] == '.' && Is(text, p + 1, kSegment)) {
+            ++p;
+        } else {
+            break;
+        }
+    }
+    d.End = p;
+    d.UnderscoreInLastTwo = last || before;
+    return d;
+}
+
+// Drops trailing punctuation, unbalanced closing parentheses and a trailing
+// entity from the web address text[begin, end); returns its new end.
+std::size_t Trim(std::string_view text, std::size_t begin, std::size_t end) {
+    std::size_t opening = 0;
+    std::size_t closing = 0;
+    for (std::size_t k = begin; k < end; ++k) {
+        opening += text[k] == '(';
+        closing += text[k] == ')';
+    }
+    while (end > begin) {
+        const char c = text[end - 1];
+        if (Is(text, end - 1, kPunct)) {
+            --end;
+        } else if (c == ')' && closing > opening) {
+            --end;
+            --closing;
+        } else if (c == ';') {
+            std::size_t k = end - 1;
+            while (k > begin && Is(text, k - 1, kSegment) && text[k - 1] != '_' &&
+                   text[k - 1] != '-')
+                --k;
+            if (k == end - 1 || k == begin || text[k - 1] != '&') break;
+            end = k - 1;
+        } else {
+            break;
+        }
+    }
+    return end;
+}
+
+// The end of a web address that starts at byte i, or 0.
+std::size_t WebAt(std::string_view text, std::size_t i) {
+    std::size_t host = i;
+    if (AtIgnoringCase(text, i, "www.")) {
+        host = i;  // www is the domain's first segment
+    } else if (AtIgnoringCase(text, i, "http://")) {
+        host = i + 7;
+    } else if (AtIgnoringCase(text, i, "https://")) {
+        host = i + 8;
+    } else if (AtIgnoringCase(text, i, "ftp://")) {
+        host = i + 6;
+    } else {
+        return 0;
+    }
+    const Domain d = ReadDomain(text, host);
+    if (d.Segments < 2 || d.UnderscoreInLastTwo) return 0;
+    std::size_t end = d.End;
+    while (end < text.size()) {
+        const auto b = static_cast<unsigned char>(text[end]);
+        if (b < 0x80 ? Is(text, end, kBarrier) : ClosesAt(text, end)) break;
+        ++end;
+    }
+    return Trim(text, i, end);
+}
+
+// The end of an e-mail address whose @ is at byte at, or 0.
+std::size_t EmailDomainAt(std::string_view text, std::size_t at) {
+    const Domain d = ReadDomain(text, at + 1);
+    if (d.Segments < 2) return 0;
+    const char last = text[d.End - 1];
+    return last == '-' || last == '_' ? 0 : d.End;
+}
+
+// The end of the run of e-mail characters from byte i on.
+std::size_t LocalEnd(std::string_view text, std::size_t i) {
+    while (i < text.size() && Is(text, i, kLocal)) ++i;
+    return i;
+}
+
+// The end of an e-mail address whose name starts at byte i, or 0.
+std::size_t EmailAt(std::string_view text, std::size_t i) {
+    const std::size_t at = LocalEnd(text, i);
+    if (at == i || at == text.size() || text[at] != '@') return 0;
+    return EmailDomainAt(text, at);
+}
+
+// The end of a mention whose @ is at byte i, or 0.
+std::size_t MentionAt(std::string_view text, std::size_t i) {
+    if (i > 0 && WordCharBefore(text, i)) return 0;
+    std::size_t end = i + 1;
+    while (end < text.size() && Is(text, end, kMention)) ++end;
+    while (end > i + 1 && text[end - 1] == '.') --end;
+    return end > i + 1 ? end : 0;
+}
+
+}  // namespace
+
+void FindLinks(std::string_view text, std::size_t from, std::vector<LinkSpan>& spans) {
+    std::size_t previous = from;  // the end of the span before
+    std::size_t i = from;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::uint8_t cls = kClasses[b];
+        if ((cls & kLocal) == 0 && b != '@') {
+            ++i;
+            continue;
+        }
+        std::size_t end = 0;
+        if ((cls & kWebStart) != 0 && OpensAt(text, i)) {
+            end = WebAt(text, i);
+            if (end == 0 && AtIgnoringCase(text, i, "mailto:")) end = EmailAt(text, i + 7);
+        }
+        if (end == 0 && (cls & kLocal) != 0 && (i == previous || !Is(text, i - 1, kLocal))) {
+            end = EmailAt(text, i);
+        }
+        if (end == 0 && b == '@') end = MentionAt(text, i);
+        if (end == 0) {
+            ++i;
+            continue;
+        }
+        spans.push_back({i, end});
+        i = previous = end;
+    }
+}
+
+std::vector<LinkSpan> FindLinks(std::string_view text, std::size_t from) {
+    std::vector<LinkSpan> spans;
+    FindLinks(text, from, spans);
+    return spans;
+}
+
+std::size_t LinkCut(std::string_view text, std::size_t from) {
+    for (std::size_t k = text.size(); k > from; --k) {
+        const auto b = static_cast<unsigned char>(text[k - 1]);
+        if (b < 0x80) {
+            if (Is(text, k - 1, kBarrier)) return k;
+            continue;
+        }
+        if (k - from >= 3 && (EndsAt(text, k, kHighQuote) || EndsAt(text, k, kHighSingleQuote)))
+            return k;
+        if (k - from >= 2 && (EndsAt(text, k, kRightGuillemet) || EndsAt(text, k, kLeftGuillemet)))
+            return k;
+    }
+    return from;
+}
+
+}  // namespace roz
