@@ -63,6 +63,7 @@ const Row kRows[] = {
      "⟨www.google.com/search?q=commonmark&hl=en⟩"},
     {"trailing entity dropped", "www.google.com/search?q=commonmark&hl;",
      "⟨www.google.com/search?q=commonmark⟩&hl;"},
+    {"trailing asterisk, underscore and tilde dropped", "*www.a.cz/b_*~ x", "*⟨www.a.cz/b⟩_*~ x"},
     {"semicolon without an entity kept", "www.x.cz/a;", "⟨www.x.cz/a;⟩"},
     {"less-than ends the link", "www.commonmark.org/he<lp", "⟨www.commonmark.org/he⟩<lp"},
     {"http", "http://commonmark.org", "⟨http://commonmark.org⟩"},
