@@ -3,6 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace roz {
 namespace {
 
@@ -215,33 +219,83 @@ std::size_t MentionAt(std::string_view text, std::size_t i) {
     return end > i + 1 ? end : 0;
 }
 
+// Every span holds a trigger a few bytes from its start: the @ of an e-mail
+// address or a mention, the : of a scheme or of mailto: (at most kReach bytes
+// on), the dot of www. An e-mail address may start further back, but only
+// across a run of e-mail characters.
+constexpr std::size_t kReach = 6;
+
+bool TriggerAt(std::string_view text, std::size_t p) {
+    const char c = text[p];
+    return c == '@' || c == ':' ||
+           (c == '.' && p >= 3 && (static_cast<unsigned char>(text[p - 1]) | 0x20) == 'w' &&
+            (static_cast<unsigned char>(text[p - 2]) | 0x20) == 'w' &&
+            (static_cast<unsigned char>(text[p - 3]) | 0x20) == 'w');
+}
+
+// The first trigger at or after byte i, or text.size().
+std::size_t NextTrigger(std::string_view text, std::size_t i) {
+    const std::size_t n = text.size();
+#if defined(__SSE2__)
+    const __m128i at = _mm_set1_epi8('@');
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i dot = _mm_set1_epi8('.');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, at), _mm_cmpeq_epi8(block, colon)),
+                         _mm_cmpeq_epi8(block, dot));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
+             mask &= mask - 1) {
+            const std::size_t p = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (TriggerAt(text, p)) return p;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (TriggerAt(text, i)) return i;
+    }
+    return n;
+}
+
 }  // namespace
 
+// Tries every byte of a window around each trigger, from left to right: the
+// bytes between the windows can start no span.
 void FindLinks(std::string_view text, std::size_t from, std::vector<LinkSpan>& spans) {
     std::size_t previous = from;  // the end of the span before
     std::size_t i = from;
     while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const std::uint8_t cls = kClasses[b];
-        if ((cls & kLocal) == 0 && b != '@') {
-            ++i;
-            continue;
+        const std::size_t trigger = NextTrigger(text, i);
+        if (trigger == text.size()) return;
+        // A span that holds the trigger (or a later one) starts at most kReach
+        // bytes before it, or further back across e-mail characters.
+        std::size_t start = trigger > i + kReach ? trigger - kReach : i;
+        while (start > i && Is(text, start - 1, kLocal)) --start;
+        i = start;
+        while (i <= trigger) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            const std::uint8_t cls = kClasses[b];
+            if ((cls & kLocal) == 0 && b != '@') {
+                ++i;
+                continue;
+            }
+            std::size_t end = 0;
+            if ((cls & kWebStart) != 0 && OpensAt(text, i)) {
+                end = WebAt(text, i);
+                if (end == 0 && AtIgnoringCase(text, i, "mailto:")) end = EmailAt(text, i + 7);
+            }
+            if (end == 0 && (cls & kLocal) != 0 && (i == previous || !Is(text, i - 1, kLocal))) {
+                end = EmailAt(text, i);
+            }
+            if (end == 0 && b == '@') end = MentionAt(text, i);
+            if (end == 0) {
+                ++i;
+                continue;
+            }
+            spans.push_back({i, end});
+            i = previous = end;
         }
-        std::size_t end = 0;
-        if ((cls & kWebStart) != 0 && OpensAt(text, i)) {
-            end = WebAt(text, i);
-            if (end == 0 && AtIgnoringCase(text, i, "mailto:")) end = EmailAt(text, i + 7);
-        }
-        if (end == 0 && (cls & kLocal) != 0 && (i == previous || !Is(text, i - 1, kLocal))) {
-            end = EmailAt(text, i);
-        }
-        if (end == 0 && b == '@') end = MentionAt(text, i);
-        if (end == 0) {
-            ++i;
-            continue;
-        }
-        spans.push_back({i, end});
-        i = previous = end;
     }
 }
 
