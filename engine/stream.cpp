@@ -128,9 +128,13 @@ private:
     // Holds the input until a character no link holds, then splits what
     // comes before it; the last bytes before the cut stay as context.
     void FeedKeepingLinks(std::string_view chunk, std::string& out) {
+        // What was held had no such character: only the new bytes can end
+        // one (with the two before them, for a closing quote cut in two).
+        const std::size_t searched = held_.size() > 2 ? held_.size() - 2 : 0;
         held_.append(chunk);
-        const std::size_t cut = LinkCut(held_, context_);
-        if (cut == context_) return;
+        const std::size_t from = std::max(context_, searched);
+        const std::size_t cut = LinkCut(held_, from);
+        if (cut == from) return;
         Split(std::string_view(held_).substr(0, cut), out);
         const std::size_t keep = std::min(cut, kLinkContext);
         held_.erase(0, cut - keep);
