@@ -165,6 +165,7 @@ private:
         Piece(open_, out);
         open_.clear();
     }
+
     // Where `text` may be cut: after the first cut byte from `from` on.
     std::size_t NextCut(std::string_view text, std::size_t from) const {
         for (std::size_t i = from; i < text.size(); ++i) {
