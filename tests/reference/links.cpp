@@ -1,7 +1,6 @@
 #include "reference/links.h"
 
 #include <algorithm>
-#include <regex>
 #include <string>
 
 #include "engine/text.h"
@@ -121,17 +120,22 @@ std::size_t Web(std::string_view s) {
         }
         link += s[i];
     }
-    static const std::regex entity("&[A-Za-z0-9]+;$");
     while (!link.empty()) {
         const char last = link.back();
-        std::smatch found;
         if (OneOf(last, "?!.,:*_~")) {
             link.pop_back();
         } else if (last == ')' && std::count(link.begin(), link.end(), ')') >
                                       std::count(link.begin(), link.end(), '(')) {
             link.pop_back();
-        } else if (last == ';' && std::regex_search(link, found, entity)) {
-            link.erase(static_cast<std::size_t>(found.position(0)));
+        } else if (last == ';') {
+            // An entity: & and letters or digits up to the ;.
+            const std::size_t amp = link.rfind('&');
+            if (amp == std::string::npos || amp + 2 >= link.size() ||
+                !std::all_of(link.begin() + static_cast<std::ptrdiff_t>(amp) + 1, link.end() - 1,
+                             Alnum)) {
+                break;
+            }
+            link.erase(amp);
         } else {
             break;
         }
