@@ -1,0 +1,210 @@
+#include "dictionary/mender.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+
+#include "dictionary/key.h"
+#include "engine/transform.h"
+
+namespace roz::dictionary {
+
+struct Mender::Choice {
+    bool keep = true;       // no candidate: the word stays as it is
+    std::string spelling;   // the chosen word, lower case unless its capitals are known
+    std::string candidates; // for the explanation: "word count, ..."
+    const char* reason = "";
+};
+
+namespace {
+
+bool IsDigitLike(char32_t c) {
+    // Digits, and characters of other scripts, join a letter run into a
+    // token the mode leaves alone ("mp3", "x86_64", "Ꭿb").
+    return (c >= '0' && c <= '9') || c == '_' || (c > 0x17F && c != 0xFFFD && c < 0x2000);
+}
+
+bool IsLinkLike(std::string_view chunk) {
+    return chunk.find("://") != std::string_view::npos || chunk.find("www.") != std::string_view::npos ||
+           chunk.find('@') != std::string_view::npos;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Code points of `a` equal to those of `b` at the same place, for choosing
+// among candidates without counts.
+int Likeness(std::string_view a, std::string_view b) {
+    int same = 0;
+    std::size_t i = 0, j = 0, n = 0, m = 0;
+    while (i < a.size() && j < b.size()) {
+        if (DecodeAt(a, i, n) == DecodeAt(b, j, m)) ++same;
+        i += n;
+        j += m;
+    }
+    return same;
+}
+
+}  // namespace
+
+Mender::Mender(const FormSource& forms, const WordCounts& counts, const CompiledVocabulary& vocabulary)
+    : forms_(forms), counts_(counts) {
+    // All words in one text, one a line: the rows hold no line break, so
+    // lines stay lines and one run of each table does the whole list.
+    std::string joined;
+    for (const std::string_view word : counts_.Words()) {
+        joined.append(word);
+        joined += '\n';
+    }
+    const std::string damaged = ApplyRules(ApplyRules(joined, vocabulary.Forward()), vocabulary.Reverse());
+    std::size_t start = 0;
+    for (const std::string_view word : counts_.Words()) {
+        const std::size_t eol = damaged.find('\n', start);
+        if (eol == std::string::npos) break;
+        const std::string_view trip(damaged.data() + start, eol - start);
+        start = eol + 1;
+        if (trip != word) round_trips_.emplace(WordKey(trip), word);
+    }
+}
+
+Mender::Choice Mender::Choose(std::string_view lower) const {
+    const std::string key = WordKey(lower);
+    std::vector<std::string> spellings;
+    forms_.Forms(key, spellings);
+    // Lower case -> how the dictionary spells it when it never writes it in
+    // lower case ("" when it does, or when it is not a dictionary form).
+    struct Candidate {
+        std::string lower;
+        std::string spelling;
+        bool in_dictionary = false;
+        std::uint32_t count = 0;
+    };
+    std::vector<Candidate> candidates;
+    auto add = [&](std::string_view word, std::string_view spelling, bool in_dictionary) {
+        std::string low = LowerWord(word);
+        auto found = std::find_if(candidates.begin(), candidates.end(),
+                                  [&](const Candidate& c) { return c.lower == low; });
+        if (found == candidates.end()) {
+            candidates.push_back({low, std::string(spelling), in_dictionary, counts_.Count(low)});
+            return;
+        }
+        if (in_dictionary && (!found->in_dictionary || spelling == low)) found->spelling = spelling;
+        found->in_dictionary |= in_dictionary;
+    };
+    for (const std::string& spelling : spellings) add(spelling, spelling, true);
+    const auto [first, last] = round_trips_.equal_range(key);
+    for (auto it = first; it != last; ++it) add(it->second, it->second, false);
+    if (counts_.Find(lower)) add(lower, lower, false);
+
+    Choice choice;
+    if (candidates.empty()) return choice;
+    const Candidate* best = nullptr;
+    for (const Candidate& c : candidates) {
+        if (!best) {
+            best = &c;
+            continue;
+        }
+        const auto rank = [&](const Candidate& x) {
+            return std::make_tuple(x.count, x.lower == lower, Likeness(x.lower, lower));
+        };
+        if (rank(c) > rank(*best)) best = &c;
+    }
+    choice.keep = false;
+    if (best->count > 0) {
+        choice.reason = "most frequent";
+    } else if (best->lower == lower) {
+        choice.reason = "the word itself";
+    } else {
+        choice.reason = candidates.size() == 1 ? "only candidate" : "spelt most alike";
+    }
+    choice.spelling = best->lower;
+    if (best->in_dictionary && best->spelling != best->lower) {
+        choice.spelling = best->spelling;  // only capitalised in the dictionary
+    } else if (const WordCount* counted = counts_.Find(best->lower);
+               counted && counted->capitalised * 2 > counted->count) {
+        choice.spelling = CapitaliseWord(best->lower);
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return std::tie(b.count, a.lower) < std::tie(a.count, b.lower);
+    });
+    for (const Candidate& c : candidates) {
+        if (!choice.candidates.empty()) choice.candidates += ", ";
+        choice.candidates += c.lower + " " + std::to_string(c.count);
+    }
+    return choice;
+}
+
+std::string Mender::Mend(std::string_view text, std::string* explain) const {
+    std::unordered_map<std::string, Choice> memo;
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    bool sentence_start = true;  // the next word begins a sentence
+    bool ended = false;          // a sentence end seen, waiting for white space
+    int newlines = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (IsSpace(text[i])) {
+            if (ended) sentence_start = true;
+            if (text[i] == '\n' && ++newlines >= 2) sentence_start = true;
+            out += text[i++];
+            continue;
+        }
+        newlines = 0;
+        std::size_t end = i;
+        while (end < text.size() && !IsSpace(text[end])) ++end;
+        const std::string_view chunk = text.substr(i, end - i);
+        if (IsLinkLike(chunk)) {
+            out.append(chunk);
+            sentence_start = false;
+            ended = false;
+            i = end;
+            continue;
+        }
+        std::size_t p = 0, n = 0;
+        char32_t previous = 0;
+        while (p < chunk.size()) {
+            char32_t c = DecodeAt(chunk, p, n);
+            if (!IsWordLetter(c)) {
+                if (c == '.' || c == '!' || c == '?' || c == 0x2026) {
+                    ended = true;
+                } else if (c != '"' && c != '\'' && c != ')' && c != 0x201C && c != 0x00BB && c != 0x201D) {
+                    ended = false;
+                }
+                if (c >= '0' && c <= '9') sentence_start = false;
+                out.append(chunk.substr(p, n));
+                previous = c;
+                p += n;
+                continue;
+            }
+            const std::size_t word_start = p;
+            while (p < chunk.size() && IsWordLetter(c = DecodeAt(chunk, p, n))) p += n;
+            const std::string_view word = chunk.substr(word_start, p - word_start);
+            const bool joined = IsDigitLike(previous) || (p < chunk.size() && IsDigitLike(c));
+            const bool at_start = sentence_start;
+            sentence_start = false;
+            ended = false;
+            previous = 'a';
+            if (joined) {
+                out.append(word);
+                continue;
+            }
+            std::string lower = LowerWord(word);
+            auto found = memo.find(lower);
+            if (found == memo.end()) found = memo.emplace(lower, Choose(lower)).first;
+            const Choice& choice = found->second;
+            if (choice.keep) {
+                out.append(word);
+                continue;
+            }
+            const std::string mended = at_start ? CapitaliseWord(choice.spelling) : choice.spelling;
+            out.append(mended);
+            if (explain && mended != word) {
+                *explain += std::string(word) + " -> " + mended + ": " + choice.candidates + " (" +
+                            choice.reason + (at_start ? "; sentence start" : "") + ")\n";
+            }
+        }
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace roz::dictionary
