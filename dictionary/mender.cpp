@@ -44,6 +44,40 @@ int Likeness(std::string_view a, std::string_view b) {
     return same;
 }
 
+// What the rules lose for sure, folded: ě, ť, ň, ď, ř, ů, ú and the foreign
+// letters the forward rows flatten, w/v, j/y, q/kv. A candidate that differs
+// from the word in more than that (ž for z, á for a, ...) needs counts a
+// hundred times higher: the reverse rows restore those letters well.
+std::string LossKey(std::string_view lower) {
+    std::string out;
+    out.reserve(lower.size());
+    for (std::size_t i = 0, n = 0; i < lower.size(); i += n) {
+        const char32_t c = DecodeAt(lower, i, n);
+        switch (c) {
+            case U'ě': out += 'e'; break;
+            case U'ť': out += 't'; break;
+            case U'ň': case U'ń': out += 'n'; break;
+            case U'ď': out += 'd'; break;
+            case U'ř': case U'ŕ': out += 'r'; break;
+            case U'ů': case U'ú': case U'ü': out += 'u'; break;
+            case U'ä': out += 'a'; break;
+            case U'ë': out += 'e'; break;
+            case U'ö': case U'ô': out += 'o'; break;
+            case U'ľ': case U'ĺ': case U'ł': out += 'l'; break;
+            case U'ş': case U'ś': out += 's'; break;
+            case U'ç': case U'ć': out += 'c'; break;
+            case U'ź': out += 'z'; break;
+            case 'w': out += 'v'; break;
+            case 'j': out += 'y'; break;
+            case 'q': out += "kv"; break;
+            default: out.append(lower.substr(i, n));
+        }
+    }
+    return out;
+}
+
+constexpr double kUnlikelyChange = 100.0;
+
 }  // namespace
 
 Mender::Mender(const FormSource& forms, const WordCounts& counts, const CompiledVocabulary& vocabulary)
@@ -77,6 +111,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         std::string spelling;
         bool in_dictionary = false;
         std::uint32_t count = 0;
+        double score = 0;
     };
     std::vector<Candidate> candidates;
     auto add = [&](std::string_view word, std::string_view spelling, bool in_dictionary) {
@@ -97,15 +132,15 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
 
     Choice choice;
     if (candidates.empty()) return choice;
-    const Candidate* best = nullptr;
+    const std::string loss_key = LossKey(lower);
+    for (Candidate& c : candidates) {
+        c.score = LossKey(c.lower) == loss_key ? c.count : c.count / kUnlikelyChange;
+    }
+    const auto rank = [&](const Candidate& x) {
+        return std::make_tuple(x.score, x.lower == lower, Likeness(x.lower, lower));
+    };
+    const Candidate* best = &candidates.front();
     for (const Candidate& c : candidates) {
-        if (!best) {
-            best = &c;
-            continue;
-        }
-        const auto rank = [&](const Candidate& x) {
-            return std::make_tuple(x.count, x.lower == lower, Likeness(x.lower, lower));
-        };
         if (rank(c) > rank(*best)) best = &c;
     }
     choice.keep = false;
