@@ -44,7 +44,7 @@ int Likeness(std::string_view a, std::string_view b) {
     return same;
 }
 
-// What the rules lose for sure, folded: ě, ť, ň, ď, ř, ů, ú and the foreign
+// What the rules lose for sure, folded: ě, ť, ň, ď, ř, ú/ů and the foreign
 // letters the forward rows flatten, w/v, j/y, q/kv. A candidate that differs
 // from the word in more than that (ž for z, á for a, ...) needs counts a
 // hundred times higher: the reverse rows restore those letters well.
@@ -59,7 +59,8 @@ std::string LossKey(std::string_view lower) {
             case U'ň': case U'ń': out += 'n'; break;
             case U'ď': out += 'd'; break;
             case U'ř': case U'ŕ': out += 'r'; break;
-            case U'ů': case U'ú': case U'ü': out += 'u'; break;
+            case U'ú': out += "ů"; break;  // both come back from uuu as ů
+            case U'ü': out += 'u'; break;
             case U'ä': out += 'a'; break;
             case U'ë': out += 'e'; break;
             case U'ö': case U'ô': out += 'o'; break;
@@ -96,7 +97,7 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts, const Compiled
         if (eol == std::string::npos) break;
         const std::string_view trip(damaged.data() + start, eol - start);
         start = eol + 1;
-        if (trip != word) round_trips_.emplace(WordKey(trip), word);
+        if (trip != word) round_trips_.emplace(WordKey(trip), RoundTrip{word, std::string(trip)});
     }
 }
 
@@ -110,6 +111,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         std::string lower;
         std::string spelling;
         bool in_dictionary = false;
+        bool damaged_to_word = false;  // its round trip gives exactly the word
         std::uint32_t count = 0;
         double score = 0;
     };
@@ -119,7 +121,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         auto found = std::find_if(candidates.begin(), candidates.end(),
                                   [&](const Candidate& c) { return c.lower == low; });
         if (found == candidates.end()) {
-            candidates.push_back({low, std::string(spelling), in_dictionary, counts_.Count(low)});
+            candidates.push_back({low, std::string(spelling), in_dictionary, false, counts_.Count(low), 0});
             return;
         }
         if (in_dictionary && (!found->in_dictionary || spelling == low)) found->spelling = spelling;
@@ -127,14 +129,20 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     };
     for (const std::string& spelling : spellings) add(spelling, spelling, true);
     const auto [first, last] = round_trips_.equal_range(key);
-    for (auto it = first; it != last; ++it) add(it->second, it->second, false);
+    for (auto it = first; it != last; ++it) {
+        add(it->second.word, it->second.word, false);
+        if (it->second.damaged == lower) {
+            const std::string word(it->second.word);
+            for (Candidate& c : candidates) c.damaged_to_word |= c.lower == word;
+        }
+    }
     if (counts_.Find(lower)) add(lower, lower, false);
 
     Choice choice;
     if (candidates.empty()) return choice;
     const std::string loss_key = LossKey(lower);
     for (Candidate& c : candidates) {
-        c.score = LossKey(c.lower) == loss_key ? c.count : c.count / kUnlikelyChange;
+        c.score = c.damaged_to_word || LossKey(c.lower) == loss_key ? c.count : c.count / kUnlikelyChange;
     }
     const auto rank = [&](const Candidate& x) {
         return std::make_tuple(x.score, x.lower == lower, Likeness(x.lower, lower));

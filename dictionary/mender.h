@@ -52,7 +52,11 @@ private:
     const FormSource& forms_;
     const WordCounts& counts_;
     // WordKey of a damaged round trip -> the words of the counts it came from.
-    std::unordered_multimap<std::string, std::string_view> round_trips_;
+    struct RoundTrip {
+        std::string_view word;
+        std::string damaged;
+    };
+    std::unordered_multimap<std::string, RoundTrip> round_trips_;
 };
 
 }  // namespace roz::dictionary
