@@ -82,7 +82,7 @@ constexpr double kUnlikelyChange = 100.0;
 }  // namespace
 
 Mender::Mender(const FormSource& forms, const WordCounts& counts, const CompiledVocabulary& vocabulary)
-    : forms_(forms), counts_(counts) {
+    : forms_(forms), counts_(counts), forward_(vocabulary.Forward()), reverse_(vocabulary.Reverse()) {
     // All words in one text, one a line: the rows hold no line break, so
     // lines stay lines and one run of each table does the whole list.
     std::string joined;
@@ -144,8 +144,13 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     for (Candidate& c : candidates) {
         c.score = c.damaged_to_word || LossKey(c.lower) == loss_key ? c.count : c.count / kUnlikelyChange;
     }
+    // With no counts to go by, a candidate whose own round trip gives the
+    // word wins ("prémíi" is what the rules make of "prémií").
+    const bool uncounted = std::all_of(candidates.begin(), candidates.end(),
+                                       [](const Candidate& c) { return c.score == 0; });
     const auto rank = [&](const Candidate& x) {
-        return std::make_tuple(x.score, x.lower == lower, Likeness(x.lower, lower));
+        const bool trips = uncounted && ApplyRules(ApplyRules(x.lower, forward_), reverse_) == lower;
+        return std::make_tuple(x.score, trips, x.lower == lower, Likeness(x.lower, lower));
     };
     const Candidate* best = &candidates.front();
     for (const Candidate& c : candidates) {

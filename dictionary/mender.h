@@ -51,6 +51,8 @@ private:
 
     const FormSource& forms_;
     const WordCounts& counts_;
+    CompiledRules forward_;
+    CompiledRules reverse_;
     // WordKey of a damaged round trip -> the words of the counts it came from.
     struct RoundTrip {
         std::string_view word;
