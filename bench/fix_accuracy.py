@@ -13,9 +13,13 @@ there, never installed.
 
 Prints per text: words; round-trip word accuracy (plain Czech -> forward rows
 without chance firings -> kudrnej -r [--fix]) lower-cased and case-sensitive;
-real forward output (kudrnej --seed, chance rows, alternating case, smiley and
-phrase) -> kudrnej -r --fix, lower-cased; then speed on >= 10 MB, start-up with
-the cache, first use (empty cache) and peak memory.
+real forward output: each line a message of its own, rewritten as the window
+or kudrnej does (chance rows drawn, alternating case, a smiley and a babble
+phrase appended; forward_rows --messages), then kudrnej -r [--fix]; compared
+after removing from each line as many trailing words as its appended smiley
+and phrase restore to, so a word a chance row changed and the mode did not
+mend counts as wrong; then speed on >= 10 MB, start-up with the cache, first
+use (empty cache) and peak memory.
 """
 
 import difflib
@@ -75,10 +79,19 @@ def run(command, text, env=None):
     return subprocess.run(command, input=text.encode(), capture_output=True, check=True, env=env).stdout.decode()
 
 
-def accuracy(original, restored, lower):
+def accuracy(original, restored, lower, appended=None):
+    """Share of the original's words found in order in the restored lines;
+    `appended`: per line, the restored appended part, whose words are dropped
+    from the end of the restored line."""
     right = total = 0
-    for a, b in zip(original.splitlines(), restored.splitlines()):
+    restored_lines = restored.split("\n")
+    original_lines = original.split("\n")
+    assert len(original_lines) == len(restored_lines), "line counts differ"
+    for i, (a, b) in enumerate(zip(original_lines, restored_lines)):
         wa, wb = WORD.findall(a), WORD.findall(b)
+        if appended is not None:
+            extra = len(WORD.findall(appended[i]))
+            wb = wb[:len(wb) - extra] if extra else wb
         if lower:
             wa, wb = [w.lower() for w in wa], [w.lower() for w in wb]
         total += len(wa)
@@ -99,11 +112,20 @@ def main():
         damaged = run([forward], text)
         plain = run([kudrnej, "-r"], damaged)
         fixed = run([kudrnej, "-r", "--fix"], damaged)
-        real = run([kudrnej, "-r", "--fix"], run([kudrnej, "--seed=12"], text))
+        with tempfile.TemporaryDirectory() as scratch:
+            suffixes = Path(scratch) / "appended.txt"
+            messages = run([forward, "--messages", "12", str(suffixes)], text)
+            appended = suffixes.read_text()
+        real_plain = run([kudrnej, "-r"], messages)
+        real = run([kudrnej, "-r", "--fix"], messages)
+        appended_plain = run([kudrnej, "-r"], appended).split("\n")
+        appended_fixed = run([kudrnej, "-r", "--fix"], appended).split("\n")
         print(f"{name}: {len(WORD.findall(text))} words")
         print(f"  round trip, lower-cased:   default {accuracy(text, plain, True):5.1f} %   --fix {accuracy(text, fixed, True):5.1f} %")
         print(f"  round trip, case-sensitive: default {accuracy(text, plain, False):5.1f} %   --fix {accuracy(text, fixed, False):5.1f} %")
-        print(f"  real forward output, lower-cased: --fix {accuracy(text, real, True):5.1f} %")
+        for lower, label in ((True, "lower-cased:   "), (False, "case-sensitive:")):
+            print(f"  real forward output, {label} default {accuracy(text, real_plain, lower, appended_plain):5.1f} %   "
+                  f"--fix {accuracy(text, real, lower, appended_fixed):5.1f} %")
 
     big = run([forward], texts["literary"] + texts["technical"])
     big = big * (10_000_000 // len(big.encode()) + 1)
