@@ -134,11 +134,16 @@ def main():
         path.write_text(big)
         size = path.stat().st_size
         start = time.perf_counter()
-        done = subprocess.run(["/usr/bin/time", "-f", "%M", kudrnej, "-r", "--fix", str(path)],
+        done = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", kudrnej, "-r", "--fix", str(path)],
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
         seconds = time.perf_counter() - start
-        peak = int(done.stderr.decode().split()[-1]) / 1024
-        print(f"speed: {size / 1e6:.1f} MB in {seconds:.2f} s = {size / 1e6 / seconds:.1f} MB/s, peak memory {peak:.0f} MiB")
+        peak, user, system = done.stderr.decode().split()[-3:]
+        cpu = float(user) + float(system)
+        # Wall time on shared cores depends on the other load; the processor
+        # time is what the mode itself costs.
+        print(f"speed: {size / 1e6:.1f} MB in {seconds:.2f} s = {size / 1e6 / seconds:.1f} MB/s "
+              f"(processor time {cpu:.2f} s = {size / 1e6 / max(cpu, 0.01):.1f} MB/s), "
+              f"peak memory {int(peak) / 1024:.0f} MiB")
         starts = []
         for _ in range(5):
             start = time.perf_counter()

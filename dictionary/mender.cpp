@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <tuple>
 
 #include "dictionary/key.h"
@@ -10,9 +11,10 @@
 namespace roz::dictionary {
 
 struct Mender::Choice {
-    bool keep = true;       // no candidate: the word stays as it is
-    std::string spelling;   // the chosen word, lower case unless its capitals are known
-    std::string candidates; // for the explanation: "word count, ..."
+    bool keep = true;         // no candidate: the word stays as it is
+    std::string spelling;     // the chosen word, lower case unless its capitals are known
+    std::string capitalised;  // the same at a sentence start
+    std::string candidates;   // for the explanation: "word count, ..."
     const char* reason = "";
 };
 
@@ -25,11 +27,14 @@ bool IsDigitLike(char32_t c) {
 }
 
 bool IsLinkLike(std::string_view chunk) {
-    return chunk.find("://") != std::string_view::npos || chunk.find("www.") != std::string_view::npos ||
+    return chunk.find("://") != std::string_view::npos ||
+           chunk.find("www.") != std::string_view::npos ||
            chunk.find('@') != std::string_view::npos;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // Code points of `a` equal to those of `b` at the same place, for choosing
 // among candidates without counts.
@@ -54,24 +59,66 @@ std::string LossKey(std::string_view lower) {
     for (std::size_t i = 0, n = 0; i < lower.size(); i += n) {
         const char32_t c = DecodeAt(lower, i, n);
         switch (c) {
-            case U'ě': out += 'e'; break;
-            case U'ť': out += 't'; break;
-            case U'ň': case U'ń': out += 'n'; break;
-            case U'ď': out += 'd'; break;
-            case U'ř': case U'ŕ': out += 'r'; break;
-            case U'ú': out += "ů"; break;  // both come back from uuu as ů
-            case U'ü': out += 'u'; break;
-            case U'ä': out += 'a'; break;
-            case U'ë': out += 'e'; break;
-            case U'ö': case U'ô': out += 'o'; break;
-            case U'ľ': case U'ĺ': case U'ł': out += 'l'; break;
-            case U'ş': case U'ś': out += 's'; break;
-            case U'ç': case U'ć': out += 'c'; break;
-            case U'ź': out += 'z'; break;
-            case 'w': out += 'v'; break;
-            case 'j': out += 'y'; break;
-            case 'q': out += "kv"; break;
-            default: out.append(lower.substr(i, n));
+            case U'ě':
+                out += 'e';
+                break;
+            case U'ť':
+                out += 't';
+                break;
+            case U'ň':
+            case U'ń':
+                out += 'n';
+                break;
+            case U'ď':
+                out += 'd';
+                break;
+            case U'ř':
+            case U'ŕ':
+                out += 'r';
+                break;
+            case U'ú':
+                out += "ů";
+                break;  // both come back from uuu as ů
+            case U'ü':
+                out += 'u';
+                break;
+            case U'ä':
+                out += 'a';
+                break;
+            case U'ë':
+                out += 'e';
+                break;
+            case U'ö':
+            case U'ô':
+                out += 'o';
+                break;
+            case U'ľ':
+            case U'ĺ':
+            case U'ł':
+                out += 'l';
+                break;
+            case U'ş':
+            case U'ś':
+                out += 's';
+                break;
+            case U'ç':
+            case U'ć':
+                out += 'c';
+                break;
+            case U'ź':
+                out += 'z';
+                break;
+            case 'w':
+                out += 'v';
+                break;
+            case 'j':
+                out += 'y';
+                break;
+            case 'q':
+                out += "kv";
+                break;
+            default:
+                out.append(lower.substr(i, n));
         }
     }
     return out;
@@ -79,10 +126,69 @@ std::string LossKey(std::string_view lower) {
 
 constexpr double kUnlikelyChange = 100.0;
 
+// The words of one text as written -> what they are mended to: open
+// addressing over a power-of-two table of hashes, the words' bytes in one
+// buffer. A text repeats its words; this is looked up once per word.
+template <class Value>
+class WordMemo {
+public:
+    static std::uint64_t Hash(std::string_view word) noexcept {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (const char c : word) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        return h ^ (h >> 29);
+    }
+    const Value* Find(std::string_view word, std::uint64_t hash) const noexcept {
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (!slot.value) return nullptr;
+            if (slot.hash == hash &&
+                std::string_view(words_.data() + slot.offset, slot.size) == word) {
+                return slot.value;
+            }
+        }
+    }
+    void Insert(std::string_view word, std::uint64_t hash, const Value* value) {
+        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        Place({hash, static_cast<std::uint32_t>(words_.size()),
+               static_cast<std::uint32_t>(word.size()), value});
+        words_.append(word);
+        ++used_;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+        const Value* value = nullptr;
+    };
+    void Place(const Slot& entry) noexcept {
+        std::size_t i = entry.hash & mask_;
+        while (slots_[i].value) i = (i + 1) & mask_;
+        slots_[i] = entry;
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.value) Place(slot);
+        }
+    }
+    std::vector<Slot> slots_ = std::vector<Slot>(1024);
+    std::size_t mask_ = 1023;
+    std::size_t used_ = 0;
+    std::string words_;
+};
+
 }  // namespace
 
-Mender::Mender(const FormSource& forms, const WordCounts& counts, const CompiledVocabulary& vocabulary)
-    : forms_(forms), counts_(counts), forward_(vocabulary.Forward()), reverse_(vocabulary.Reverse()) {
+Mender::Mender(const FormSource& forms, const WordCounts& counts,
+               const CompiledVocabulary& vocabulary)
+    : forms_(forms),
+      counts_(counts),
+      forward_(vocabulary.Forward()),
+      reverse_(vocabulary.Reverse()) {
     // All words in one text, one a line: the rows hold no line break, so
     // lines stay lines and one run of each table does the whole list.
     std::string joined;
@@ -90,7 +196,8 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts, const Compiled
         joined.append(word);
         joined += '\n';
     }
-    const std::string damaged = ApplyRules(ApplyRules(joined, vocabulary.Forward()), vocabulary.Reverse());
+    const std::string damaged =
+        ApplyRules(ApplyRules(joined, vocabulary.Forward()), vocabulary.Reverse());
     std::size_t start = 0;
     for (const std::string_view word : counts_.Words()) {
         const std::size_t eol = damaged.find('\n', start);
@@ -121,7 +228,8 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         auto found = std::find_if(candidates.begin(), candidates.end(),
                                   [&](const Candidate& c) { return c.lower == low; });
         if (found == candidates.end()) {
-            candidates.push_back({low, std::string(spelling), in_dictionary, false, counts_.Count(low), 0});
+            candidates.push_back(
+                {low, std::string(spelling), in_dictionary, false, counts_.Count(low), 0});
             return;
         }
         if (in_dictionary && (!found->in_dictionary || spelling == low)) found->spelling = spelling;
@@ -142,14 +250,16 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     if (candidates.empty()) return choice;
     const std::string loss_key = LossKey(lower);
     for (Candidate& c : candidates) {
-        c.score = c.damaged_to_word || LossKey(c.lower) == loss_key ? c.count : c.count / kUnlikelyChange;
+        c.score =
+            c.damaged_to_word || LossKey(c.lower) == loss_key ? c.count : c.count / kUnlikelyChange;
     }
     // With no counts to go by, a candidate whose own round trip gives the
     // word wins ("prémíi" is what the rules make of "prémií").
     const bool uncounted = std::all_of(candidates.begin(), candidates.end(),
                                        [](const Candidate& c) { return c.score == 0; });
     const auto rank = [&](const Candidate& x) {
-        const bool trips = uncounted && ApplyRules(ApplyRules(x.lower, forward_), reverse_) == lower;
+        const bool trips =
+            uncounted && ApplyRules(ApplyRules(x.lower, forward_), reverse_) == lower;
         return std::make_tuple(x.score, trips, x.lower == lower, Likeness(x.lower, lower));
     };
     const Candidate* best = &candidates.front();
@@ -171,6 +281,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
                counted && counted->capitalised * 2 > counted->count) {
         choice.spelling = CapitaliseWord(best->lower);
     }
+    choice.capitalised = CapitaliseWord(choice.spelling);
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(b.count, a.lower) < std::tie(a.count, b.lower);
     });
@@ -182,7 +293,9 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
 }
 
 std::string Mender::Mend(std::string_view text, std::string* explain) const {
-    std::unordered_map<std::string, Choice> memo;
+    // Choices by lower-case word, and the words as written that came to them.
+    std::deque<Choice> choices;
+    WordMemo<Choice> memo;
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     bool sentence_start = true;  // the next word begins a sentence
@@ -191,9 +304,12 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     std::size_t i = 0;
     while (i < text.size()) {
         if (IsSpace(text[i])) {
-            if (ended) sentence_start = true;
-            if (text[i] == '\n' && ++newlines >= 2) sentence_start = true;
-            out += text[i++];
+            const std::size_t from = i;
+            for (; i < text.size() && IsSpace(text[i]); ++i) {
+                if (ended) sentence_start = true;
+                if (text[i] == '\n' && ++newlines >= 2) sentence_start = true;
+            }
+            out.append(text.substr(from, i - from));
             continue;
         }
         newlines = 0;
@@ -214,7 +330,8 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             if (!IsWordLetter(c)) {
                 if (c == '.' || c == '!' || c == '?' || c == 0x2026) {
                     ended = true;
-                } else if (c != '"' && c != '\'' && c != ')' && c != 0x201C && c != 0x00BB && c != 0x201D) {
+                } else if (c != '"' && c != '\'' && c != ')' && c != 0x201C && c != 0x00BB &&
+                           c != 0x201D) {
                     ended = false;
                 }
                 if (c >= '0' && c <= '9') sentence_start = false;
@@ -235,15 +352,24 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 out.append(word);
                 continue;
             }
-            std::string lower = LowerWord(word);
-            auto found = memo.find(lower);
-            if (found == memo.end()) found = memo.emplace(lower, Choose(lower)).first;
-            const Choice& choice = found->second;
+            const std::uint64_t hash = WordMemo<Choice>::Hash(word);
+            const Choice* known = memo.Find(word, hash);
+            if (!known) {
+                const std::string lower = LowerWord(word);
+                const std::uint64_t lower_hash = WordMemo<Choice>::Hash(lower);
+                known = memo.Find(lower, lower_hash);
+                if (!known) {
+                    known = &choices.emplace_back(Choose(lower));
+                    memo.Insert(lower, lower_hash, known);
+                }
+                if (lower != word) memo.Insert(word, hash, known);
+            }
+            const Choice& choice = *known;
             if (choice.keep) {
                 out.append(word);
                 continue;
             }
-            const std::string mended = at_start ? CapitaliseWord(choice.spelling) : choice.spelling;
+            const std::string& mended = at_start ? choice.capitalised : choice.spelling;
             out.append(mended);
             if (explain && mended != word) {
                 *explain += std::string(word) + " -> " + mended + ": " + choice.candidates + " (" +
