@@ -125,6 +125,8 @@ std::string LossKey(std::string_view lower) {
 }
 
 constexpr double kUnlikelyChange = 100.0;
+// Most words of a line that, without a closing mark, reads as a heading.
+constexpr int kHeadingWords = 4;
 
 // The words of one text as written -> what they are mended to: open
 // addressing over a power-of-two table of hashes, the words' bytes in one
@@ -248,15 +250,20 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
 
     Choice choice;
     if (candidates.empty()) return choice;
-    const std::string loss_key = LossKey(lower);
-    for (Candidate& c : candidates) {
-        c.score =
-            c.damaged_to_word || LossKey(c.lower) == loss_key ? c.count : c.count / kUnlikelyChange;
-    }
     // With no counts to go by, a candidate whose own round trip gives the
     // word wins ("prémíi" is what the rules make of "prémií").
     const bool uncounted = std::all_of(candidates.begin(), candidates.end(),
-                                       [](const Candidate& c) { return c.score == 0; });
+                                       [](const Candidate& c) { return c.count == 0; });
+    // Otherwise every candidate counts once more than the table says: a
+    // form the sources happen to lack ("smrti" beside "smrtí") is rare, not
+    // impossible.
+    const double smoothing = uncounted ? 0 : 1;
+    const std::string loss_key = LossKey(lower);
+    for (Candidate& c : candidates) {
+        const double count = c.count + smoothing;
+        c.score =
+            c.damaged_to_word || LossKey(c.lower) == loss_key ? count : count / kUnlikelyChange;
+    }
     const auto rank = [&](const Candidate& x) {
         const bool trips =
             uncounted && ApplyRules(ApplyRules(x.lower, forward_), reverse_) == lower;
@@ -301,13 +308,26 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     bool sentence_start = true;  // the next word begins a sentence
     bool ended = false;          // a sentence end seen, waiting for white space
     int newlines = 0;
+    // The words of the line so far, and its last character other than white
+    // space ('a' for a letter): a line that ends in a colon, and a short line
+    // without a closing mark (a heading, a title, a signature), are followed
+    // by a sentence start.
+    int line_words = 0;
+    char32_t line_last = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         if (IsSpace(text[i])) {
             const std::size_t from = i;
             for (; i < text.size() && IsSpace(text[i]); ++i) {
                 if (ended) sentence_start = true;
-                if (text[i] == '\n' && ++newlines >= 2) sentence_start = true;
+                if (text[i] != '\n') continue;
+                if (++newlines >= 2) sentence_start = true;
+                if (line_last == ':' ||
+                    (line_words > 0 && line_words <= kHeadingWords && line_last == 'a')) {
+                    sentence_start = true;
+                }
+                line_words = 0;
+                line_last = 0;
             }
             out.append(text.substr(from, i - from));
             continue;
@@ -318,6 +338,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
         const std::string_view chunk = text.substr(i, end - i);
         if (IsLinkLike(chunk)) {
             out.append(chunk);
+            line_last = '/';
             sentence_start = false;
             ended = false;
             i = end;
@@ -337,6 +358,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 if (c >= '0' && c <= '9') sentence_start = false;
                 out.append(chunk.substr(p, n));
                 previous = c;
+                line_last = c;
                 p += n;
                 continue;
             }
@@ -348,6 +370,8 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             sentence_start = false;
             ended = false;
             previous = 'a';
+            line_last = 'a';
+            ++line_words;
             if (joined) {
                 out.append(word);
                 continue;

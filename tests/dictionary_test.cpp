@@ -22,8 +22,10 @@ class DictionaryTest : public testing::Test {
 protected:
     void SetUp() override {
         location_ = roz::lexicon::SystemLocation();
-        if (!fs::exists(location_.dic)) GTEST_SKIP() << location_.dic << " missing: install hunspell-cs";
-        cache_dir_ = fs::path(testing::TempDir()) / ("roz-dictionary-" + std::to_string(::getpid()));
+        if (!fs::exists(location_.dic))
+            GTEST_SKIP() << location_.dic << " missing: install hunspell-cs";
+        cache_dir_ =
+            fs::path(testing::TempDir()) / ("roz-dictionary-" + std::to_string(::getpid()));
         fs::create_directories(cache_dir_);
         location_.cache = (cache_dir_ / "cs_CZ.forms").string();
     }
@@ -59,7 +61,15 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
         {"faulty_reverse_row_long_i", "bez preeemiiii", "Bez prémií"},
         {"sentence_starts_and_names", "byl v praze. pak shel domuuu", "Byl v Praze. Pak šel domů"},
         {"word_without_candidate_left_alone", "slovo blbzkt tu", "Slovo blbzkt tu"},
-        {"numbers_smileys_emoji_links_untouched", "mam 12 kc :-) \xF0\x9F\x98\x80 http://ab.cz/sobe mp3",
+        {"line_after_a_heading_starts_a_sentence", "uvod\nkdyz to yde, yde to",
+         "Úvod\nKdyž to jde, jde to"},
+        {"line_after_a_colon_starts_a_sentence", "rekl mi to takhle:\nkdyz to yde",
+         "Řekl mi to takhle:\nKdyž to jde"},
+        {"long_line_runs_on_into_the_next", "bylo to v dobe kdy jsme tam byli\nkdyz to shlo",
+         "Bylo to v době kdy jsme tam byli\nkdyž to šlo"},
+        {"dictionary_form_the_counts_lack_stays", "bez smrti", "Bez smrti"},
+        {"numbers_smileys_emoji_links_untouched",
+         "mam 12 kc :-) \xF0\x9F\x98\x80 http://ab.cz/sobe mp3",
          "Mám 12 Kč :-) \xF0\x9F\x98\x80 http://ab.cz/sobe mp3"},
     };
     for (const Case& c : cases) {
