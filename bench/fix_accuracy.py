@@ -16,9 +16,9 @@ without chance firings -> kudrnej -r [--fix]) lower-cased and case-sensitive;
 real forward output: each line a message of its own, rewritten as the window
 or kudrnej does (chance rows drawn, alternating case, a smiley and a babble
 phrase appended; forward_rows --messages), then kudrnej -r [--fix]; compared
-after removing from each line as many trailing words as its appended smiley
-and phrase restore to, so a word a chance row changed and the mode did not
-mend counts as wrong; then speed on >= 10 MB, start-up with the cache, first
+after removing from the end of each line the words its appended smiley and
+phrase restore to, so a word a chance row changed and the mode did not mend
+counts as wrong; then speed on >= 10 MB, start-up with the cache, first
 use (empty cache) and peak memory.
 """
 
@@ -82,7 +82,7 @@ def run(command, text, env=None):
 def accuracy(original, restored, lower, appended=None):
     """Share of the original's words found in order in the restored lines;
     `appended`: per line, the restored appended part, whose words are dropped
-    from the end of the restored line."""
+    from the end of the restored line where they stand there."""
     right = total = 0
     restored_lines = restored.split("\n")
     original_lines = original.split("\n")
@@ -90,8 +90,13 @@ def accuracy(original, restored, lower, appended=None):
     for i, (a, b) in enumerate(zip(original_lines, restored_lines)):
         wa, wb = WORD.findall(a), WORD.findall(b)
         if appended is not None:
-            extra = len(WORD.findall(appended[i]))
-            wb = wb[:len(wb) - extra] if extra else wb
+            # The appended part restores alone to these words; in the line the
+            # rules may have taken more of it away: drop the longest run of
+            # them that ends the line.
+            tail = [w.lower() for w in WORD.findall(appended[i])]
+            ends = [w.lower() for w in wb]
+            drop = next(k for k in range(min(len(tail), len(ends)), -1, -1) if k == 0 or ends[-k:] == tail[-k:])
+            wb = wb[:len(wb) - drop]
         if lower:
             wa, wb = [w.lower() for w in wa], [w.lower() for w in wb]
         total += len(wa)

@@ -120,8 +120,12 @@ std::string WordKey(std::string_view word) {
                 break;
             case 'h':
                 // sh, zh, cz, rz: the second letter of a digraph the forward
-                // rows write for š, ž, č, ř goes.
-                if (!folded.empty() && (folded.back() == 's' || folded.back() == 'z')) break;
+                // rows write for š, ž, č, ř goes; so does the h of th, which
+                // some rows write for t and ť ("neboť j" gives "neboth y").
+                if (!folded.empty() &&
+                    (folded.back() == 's' || folded.back() == 'z' || folded.back() == 't')) {
+                    break;
+                }
                 folded += 'h';
                 break;
             case 'z':

@@ -1,7 +1,7 @@
 // The key the dictionary mode looks words up by: what the rule rows lose or
 // confuse folded away, so that a damaged word and the word it came from share
 // a key. Lower case; accents stripped (ě, é -> e; ť, ň, ď -> t, n, d; ú, ů ->
-// u); w -> v, q -> kv, j -> y; the digraphs sh, zh, cz, rz -> s, z, c, r.
+// u); w -> v, q -> kv, j -> y; the digraphs sh, zh, th, cz, rz -> s, z, t, c, r.
 //   WordKey("Nerešil") == WordKey("neřešil") == "neresil"
 //   WordKey("yohn") == WordKey("John"), WordKey("vindovs") == WordKey("Windows")
 #pragma once

@@ -18,7 +18,7 @@
 
 namespace roz::lexicon {
 
-inline constexpr std::uint32_t kFormIndexVersion = 1;
+inline constexpr std::uint32_t kFormIndexVersion = 2;
 
 std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed = 0) noexcept;
 
