@@ -125,7 +125,6 @@ std::string LossKey(std::string_view lower) {
 }
 
 constexpr double kUnlikelyChange = 100.0;
-constexpr double kOutsider = 10.0;
 // Most words of a line that, without a closing mark, reads as a heading.
 constexpr int kHeadingWords = 4;
 
@@ -259,18 +258,11 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     // form the sources happen to lack ("smrti" beside "smrtí") is rare, not
     // impossible.
     const double smoothing = uncounted ? 0 : 1;
-    // A word the Czech dictionary spells in lower case beats one it does not
-    // (English words of the manuals, abbreviations: "at", "AT") unless the
-    // counts are far higher.
-    const bool czech = std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
-        return c.in_dictionary && c.spelling == c.lower;
-    });
     const std::string loss_key = LossKey(lower);
     for (Candidate& c : candidates) {
         const double count = c.count + smoothing;
         c.score =
             c.damaged_to_word || LossKey(c.lower) == loss_key ? count : count / kUnlikelyChange;
-        if (czech && !(c.in_dictionary && c.spelling == c.lower)) c.score /= kOutsider;
     }
     const auto rank = [&](const Candidate& x) {
         const bool trips =
