@@ -20,6 +20,8 @@ enum class Id {
     KeepLinks,
     Seed,
     Encoding,
+    Fix,
+    Explain,
     Help,
     Version
 };
@@ -31,7 +33,7 @@ struct OptionDef {
     Id id;
 };
 
-constexpr std::array<OptionDef, 12> kOptions = {{
+constexpr std::array<OptionDef, 14> kOptions = {{
     {"reverse", 'r', false, Id::Reverse},
     {"case", '\0', true, Id::Case},
     {"range", '\0', true, Id::Range},
@@ -42,6 +44,8 @@ constexpr std::array<OptionDef, 12> kOptions = {{
     {"keep-links", '\0', false, Id::KeepLinks},
     {"seed", '\0', true, Id::Seed},
     {"encoding", '\0', true, Id::Encoding},
+    {"fix", '\0', false, Id::Fix},
+    {"explain", '\0', false, Id::Explain},
     {"help", 'h', false, Id::Help},
     {"version", 'V', false, Id::Version},
 }};
@@ -144,6 +148,12 @@ std::string Apply(Collected& c, const OptionDef& def, std::string_view value) {
                 return "invalid --encoding " + Quoted(value) + ": use utf-8 or windows-1250";
             }
             break;
+        case Id::Fix:
+            c.options.fix = true;
+            break;
+        case Id::Explain:
+            c.options.explain = true;
+            break;
         case Id::Help:
         case Id::Version:
             break;  // handled by the caller
@@ -244,6 +254,10 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
         }
     }
     if (std::string error = ResolveCase(c); !error.empty()) return Usage(error);
+    if (c.options.fix && c.options.direction != Direction::Reverse) {
+        return Usage("--fix goes with --reverse");
+    }
+    if (c.options.explain && !c.options.fix) return Usage("--explain goes with --fix");
     ParseResult result;
     result.options = std::move(c.options);
     return result;
@@ -273,6 +287,12 @@ the start of the input is no text: it is written back first in the output.
       --seed=S        seed the generator with S (0 to 4294967295) instead of the
                       clock: the same seed always gives the same output
       --encoding=ENC  utf-8 (default) or windows-1250, for input and output
+      --fix           with --reverse: mend each restored word with the Czech
+                      dictionary (hunspell-cs) and word counts: háčky and
+                      čárky, w and j of foreign words, capitals; a word the
+                      dictionary does not know stays as it is
+      --explain       with --fix: list each mended word on standard error,
+                      with its candidates and the counts that decided
   -h, --help          show this help and exit
   -V, --version       show the version and exit
 
@@ -281,13 +301,15 @@ as the next argument (--seed 7); "--" ends the options.
 
 Exit status: 0 on success; 1 when a file cannot be read, the input is not in
 the chosen encoding, a character of the result cannot be written in it, the
-random case change divides by zero (M = 0) or the output cannot be written;
+random case change divides by zero (M = 0), the output cannot be written or
+--fix finds no Czech dictionary (install hunspell-cs);
 2 for a command line that is not understood. An output pipe that closes early
 (kudrnej ... | head) ends kudrnej quietly by SIGPIPE, as it ends cat.
 
 Examples:
   printf 'Ahoj světe' | kudrnej --seed=7
   kudrnej -r chat.txt > dopis.txt
+  kudrnej -r --fix chat.txt > dopis.txt
   kudrnej --encoding=windows-1250 stary.txt > chat.txt
 )";
 }

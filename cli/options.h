@@ -27,6 +27,8 @@ struct Options {
     TransformSettings settings;
     std::optional<std::uint32_t> seed;  // none: the generator follows the clock
     Encoding encoding = Encoding::Utf8;
+    bool fix = false;      // --fix (with --reverse): the dictionary mode after the reverse rules
+    bool explain = false;  // --explain (with --fix): each mended word on standard error
     std::vector<std::string> files;  // read in order as one text; "-" is standard input
 };
 

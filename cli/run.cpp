@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <new>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/settings.h"
 #include "engine/store.h"
 #include "engine/stream.h"
+#include "lexicon/lexicon.h"
 #include "version.h"
 
 namespace roz::cli {
@@ -47,23 +49,46 @@ public:
     Transformer(const Options& options, const CompiledVocabulary& vocabulary)
         : options_(options), vocabulary_(vocabulary) {}
 
+    // With --fix, the restored text is kept and mended whole by Finish.
     void Feed(std::string_view text, std::string& out) {
         if (text.empty() || failed_) return;
         try {
             Start();
-            stream_->Feed(text, out);
+            if (fixer_) {
+                stream_->Feed(text, restored_);
+                out.clear();
+            } else {
+                stream_->Feed(text, out);
+            }
         } catch (const Error& e) {
             failed_ = e.what();
         }
     }
 
-    void Finish(std::string& out) {
+    // `explain` receives the --explain lines.
+    void Finish(std::string& out, std::string& explain) {
         try {
-            if (stream_) stream_->Finish(out);
+            if (stream_) stream_->Finish(fixer_ ? restored_ : out);
+            if (fixer_) {
+                std::string tail;
+                tail.swap(restored_);
+                out = fixer_->Mend(tail, options_.explain ? &explain : nullptr);
+            }
         } catch (const Error& e) {
             failed_ = e.what();
         }
         if (failed_) throw Failure(*failed_);
+    }
+
+    // Opens the dictionary for --fix before any input is read, so a missing
+    // dictionary stops the run at once.
+    void OpenDictionary(int stderr_fd) {
+        if (!options_.fix) return;
+        try {
+            fixer_ = lexicon::Fixer::Open([stderr_fd](const std::string& line) { Report(stderr_fd, line); });
+        } catch (const Error& e) {
+            throw Failure(e.what());
+        }
     }
 
 private:
@@ -82,6 +107,8 @@ private:
     Generator generator_;
     std::optional<TransformStream> stream_;
     std::optional<std::string> failed_;
+    std::unique_ptr<lexicon::Fixer> fixer_;
+    std::string restored_;
 };
 
 }  // namespace
@@ -116,6 +143,7 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
         const CompiledVocabulary vocabulary(VocabularyStore::Builtin(), options.direction);
         InputDecoder decoder(options.encoding);
         Transformer transformer(options, vocabulary);
+        transformer.OpenDictionary(stderr_fd);
         OutputWriter output(stdout_fd, options.encoding);
         std::vector<char> block(kBlockSize);
         std::string text;
@@ -158,7 +186,9 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
         }
         decoder.Finish();
         output.Release();
-        transformer.Finish(result);
+        std::string explain;
+        transformer.Finish(result, explain);
+        if (!explain.empty()) Report(stderr_fd, "mended words:\n" + explain.substr(0, explain.size() - 1));
         output.Write(result);
         output.Finish();
         return kExitSuccess;

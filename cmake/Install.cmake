@@ -99,6 +99,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "text")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# kudrnej -r --fix and the window's dictionary action read the Czech dictionary.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-cs, hunspell-tools")
 # The first line of the Description field is the summary above.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "The window rozedazoz rewrites Czech text in two directions. Kudrnej turns

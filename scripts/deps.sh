@@ -10,9 +10,11 @@ ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config librsvg2-bin
 # runtime libraries build the fuzz targets), to build the Debian package
 # (`cpack -G DEB`: dpkg-dev, and file for dpkg-shlibdeps) and to run
 # bench/compare_sed.py and fuzz/make_seeds.py (python3, GNU sed, apt-get,
-# dpkg-deb, GNU time).
+# dpkg-deb, GNU time); the Czech dictionary and unmunch for the dictionary
+# mode's tests and bench/fix_accuracy.py.
 ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream dpkg-dev groff-base
-    clang-14 libclang-rt-14-dev file python3 sed apt dpkg time)
+    clang-14 libclang-rt-14-dev file python3 sed apt dpkg time
+    hunspell-cs hunspell-tools)
 
 roz_missing_packages() {
     local pkg

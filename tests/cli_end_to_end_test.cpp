@@ -445,3 +445,17 @@ TEST_F(Kudrnej, DivisionByZeroOnLargeInputWritesNothing) {
 }
 
 }  // namespace
+
+// --fix without the Czech dictionary: exit 1, nothing written, a message that
+// names the package to install. The dictionary is pointed at a path that does
+// not exist, so this runs whether or not hunspell-cs is installed.
+TEST_F(Kudrnej, FixWithoutTheDictionaryNamesThePackage) {
+    const fs::path missing = dir_ / "no-dictionary" / "cs_CZ";
+    ASSERT_EQ(setenv("ROZEDAZOZ_DICTIONARY", missing.c_str(), 1), 0);
+    const Outcome outcome = Run({"-r", "--fix"}, "mel bych yit k sobe");
+    unsetenv("ROZEDAZOZ_DICTIONARY");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "kudrnej: the Czech spelling dictionary is missing (" +
+                               missing.string() + ".dic): install the package hunspell-cs\n");
+}

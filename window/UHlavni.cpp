@@ -1,15 +1,18 @@
 #include "window/UHlavni.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/transform.h"
+#include "lexicon/lexicon.h"
 #include "version.h"
 #include "window/anchors.h"
 #include "window/button.h"
@@ -138,6 +141,15 @@ void TFrmHlavni::CreateControls() {
     Anchor(lblcopy, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
     Anchor(Memo1, kLeftTop | Qt::RightEdge);
     Anchor(Memo2, kLeftTop | Qt::RightEdge);
+
+    // An action rather than a control: F7 anywhere in the window, and the
+    // result box's context menu.
+    actOpravit = new QAction(QStringLiteral("Opravit češtinu slovníkem"), this);
+    actOpravit->setObjectName(QStringLiteral("actOpravit"));
+    actOpravit->setShortcut(QKeySequence(Qt::Key_F7));
+    actOpravit->setShortcutContext(Qt::WindowShortcut);
+    addAction(actOpravit);
+    Memo2->AddContextAction(actOpravit);
 }
 
 void TFrmHlavni::SetFocusOrder() {
@@ -222,6 +234,7 @@ void TFrmHlavni::ConnectHandlers() {
     connect(Button4, &QPushButton::clicked, this, handler(&TFrmHlavni::Button4Click));
     connect(Button2, &QPushButton::clicked, this, handler(&TFrmHlavni::Button2Click));
     connect(Button3, &QPushButton::clicked, this, handler(&TFrmHlavni::Button3Click));
+    connect(actOpravit, &QAction::triggered, this, handler(&TFrmHlavni::actOpravitExecute));
     // The check box guards a user's click itself; when tabsChange sets its
     // state, an error goes on to end tabsChange.
     CheckBox1->SetOnClick([this] { CheckBox1Click(); });
@@ -332,5 +345,22 @@ void TFrmHlavni::Button4Click() {
 void TFrmHlavni::Button2Click() { Memo1->CopySelection(); }
 
 void TFrmHlavni::Button3Click() { Memo2->CopySelection(); }
+
+void TFrmHlavni::actOpravitExecute() {
+    const QString text = Memo2->Text();
+    if (text.isEmpty()) return;
+    // The first use may build the dictionary's cache (a few seconds).
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    if (!fixer_) {
+        fixer_ = roz::lexicon::Fixer::Open(
+            [](const std::string& line) { std::fprintf(stderr, "rozedazoz: %s\n", line.c_str()); });
+    }
+    const QString mended = QString::fromStdString(fixer_->Mend(text.toStdString()));
+    if (mended == text) return;
+    Memo2->SetTextAsEdit(mended);
+}
 
 }  // namespace roz::window

@@ -11,11 +11,13 @@
 //   vocabulary -> engine -> window (this unit) / kudrnej
 #pragma once
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "engine/compiled.h"
@@ -27,6 +29,10 @@
 #include "window/memo.h"
 #include "window/spin_edit.h"
 #include "window/tab_control.h"
+
+namespace roz::lexicon {
+class Fixer;
+}
 
 namespace roz::window {
 
@@ -69,19 +75,24 @@ public:
     QPushButton* Button3;    // "Zkopíruj výsledek": copies the result box's selection
     QPushButton* Button4;    // "Výsledný text na zdrojový": the result becomes the source
     TBevel* Bevel1;          // frame around the run button
+    // "Opravit češtinu slovníkem" (F7, and in the result box's context menu):
+    // mends the result box's text with the system's Czech dictionary
+    // (lexicon/), in place and as one step that Ctrl+Z takes back.
+    QAction* actOpravit;
 
     // Creation handler: loads the built-in vocabulary and compiles it.
     void FormCreate();
 
     // Event handlers. An error that leaves one ends it and is shown in the
     // error box (the connections wrap them in Guarded).
-    void btnprelozClick();  // run the selected direction
-    void tabsChange();      // switch the direction
-    void CheckBox1Click();  // enable or disable the random-case row
-    void Button1Click();    // empty both boxes
-    void Button4Click();    // the result text becomes the source text
-    void Button2Click();    // copy the source box's selection
-    void Button3Click();    // copy the result box's selection
+    void btnprelozClick();     // run the selected direction
+    void tabsChange();         // switch the direction
+    void CheckBox1Click();     // enable or disable the random-case row
+    void Button1Click();       // empty both boxes
+    void Button4Click();       // the result text becomes the source text
+    void Button2Click();       // copy the source box's selection
+    void Button3Click();       // copy the result box's selection
+    void actOpravitExecute();  // mend the result box with the dictionary
 
     // The two directions, with the options read from the controls now.
     QString MangleText(const QString& text);
@@ -119,6 +130,8 @@ private:
     std::optional<roz::CompiledVocabulary> vocabulary_;
     roz::Generator generator_;
     TCheckBoxState savedCaseState_ = TCheckBoxState::Unchecked;
+    // The dictionary mode, opened on its first use and kept.
+    std::shared_ptr<const roz::lexicon::Fixer> fixer_;
 };
 
 }  // namespace roz::window

@@ -8,9 +8,12 @@
 // pasted U+2028 stays what it is.
 #pragma once
 
+#include <QList>
 #include <QPlainTextEdit>
 #include <QString>
 #include <stdexcept>
+
+class QAction;
 
 namespace roz::window {
 
@@ -60,6 +63,10 @@ public:
     // line breaks; with nothing selected the clipboard keeps what it had.
     void CopySelection();
 
+    // Adds `action` at the end of the box's context menu, after the standard
+    // entries and a separator.
+    void AddContextAction(QAction* action) { contextActions_.append(action); }
+
     // Most characters SetText accepts; 0 means no limit (the default).
     qsizetype Capacity() const { return capacity_; }
     void SetCapacity(qsizetype characters) { capacity_ = characters; }
@@ -68,11 +75,14 @@ protected:
     // Copy, cut, drag and the X11 selection all take the selection from here.
     QMimeData* createMimeDataFromSelection() const override;
     // Shift+Enter starts a new line, as Enter does, rather than inserting a
-    // line separator inside the paragraph.
+    // line separator inside the paragraph. A read-only box still takes back
+    // (Ctrl+Z) and redoes (Ctrl+Shift+Z) the edits made to it from code.
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     qsizetype capacity_ = 0;
+    QList<QAction*> contextActions_;
 };
 
 }  // namespace roz::window

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Word accuracy, speed and memory of kudrnej -r --fix on held-out Czech.
+
+Held-out texts, chosen before any tuning and never among the word-count
+sources (the script refuses a package that is one of them):
+  literary:  fortunes-cs, the Czech files zemeplocha, jerome, pratchett,
+             stopar, citace (conversational and literary prose);
+  technical: speech-dispatcher-doc-cs and speechd-el-doc-cs (info manuals).
+Each is fetched with `apt-get download` into the cache folder and unpacked
+there, never installed.
+
+    bench/fix_accuracy.py build          # build/bin/kudrnej, build/bin/forward_rows
+
+Prints per text: words; round-trip word accuracy (plain Czech -> forward rows
+without chance firings -> kudrnej -r [--fix]) lower-cased and case-sensitive;
+real forward output: each line a message of its own, rewritten as the window
+or kudrnej does (chance rows drawn, alternating case, a smiley and a babble
+phrase appended; forward_rows --messages), then kudrnej -r [--fix]; compared
+after removing from the end of each line the words its appended smiley and
+phrase restore to, so a word a chance row changed and the mode did not mend
+counts as wrong; then speed on >= 10 MB, start-up with the cache, first
+use (empty cache) and peak memory.
+"""
+
+import difflib
+import gzip
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts"))
+from make_word_counts import SOURCE_PACKAGES  # noqa: E402
+
+CACHE = Path(os.environ.get("XDG_CACHE_HOME", Path.home() / ".cache")) / "rozedazoz-heldout"
+HELD_OUT = {
+    "literary": ("fortunes-cs", ["usr/share/games/fortunes/cs/" + n
+                                 for n in ("zemeplocha", "jerome", "pratchett", "stopar", "citace")]),
+    "technical": ("speech-dispatcher-doc-cs speechd-el-doc-cs",
+                  ["usr/share/info/speech-dispatcher-cs.info.gz", "usr/share/info/speechd-el.cs.info.gz"]),
+}
+WORD = re.compile(r"[^\W\d_]+")
+
+
+def fetch(packages):
+    root = CACHE / "root"
+    for package in packages.split():
+        if package in SOURCE_PACKAGES:
+            sys.exit(f"{package} is a word-count source: it cannot be held out")
+        CACHE.mkdir(parents=True, exist_ok=True)
+        if not list(CACHE.glob(package + "_*.deb")):
+            subprocess.run(["apt-get", "download", "-q", package], cwd=CACHE, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deb = next(CACHE.glob(package + "_*.deb"))
+        subprocess.run(["dpkg-deb", "-x", str(deb), str(root)], check=True)
+    return root
+
+
+def read_text(path):
+    data = path.read_bytes()
+    if path.suffix == ".gz":
+        data = gzip.decompress(data)
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        text = data.decode("iso-8859-2")
+    lines = []
+    for line in text.splitlines():
+        if line.strip() in ("%", "") or "\x1f" in line or line.startswith(("File:", "* ", "Tag Table", "Node:")):
+            continue
+        lines.append(line.strip())
+    return "\n".join(lines) + "\n"
+
+
+def run(command, text, env=None):
+    return subprocess.run(command, input=text.encode(), capture_output=True, check=True, env=env).stdout.decode()
+
+
+def accuracy(original, restored, lower, appended=None):
+    """Share of the original's words found in order in the restored lines;
+    `appended`: per line, the restored appended part, whose words are dropped
+    from the end of the restored line where they stand there."""
+    right = total = 0
+    restored_lines = restored.split("\n")
+    original_lines = original.split("\n")
+    assert len(original_lines) == len(restored_lines), "line counts differ"
+    for i, (a, b) in enumerate(zip(original_lines, restored_lines)):
+        wa, wb = WORD.findall(a), WORD.findall(b)
+        if appended is not None:
+            # The appended part restores alone to these words; in the line the
+            # rules may have taken more of it away: drop the longest run of
+            # them that ends the line.
+            tail = [w.lower() for w in WORD.findall(appended[i])]
+            ends = [w.lower() for w in wb]
+            drop = next(k for k in range(min(len(tail), len(ends)), -1, -1) if k == 0 or ends[-k:] == tail[-k:])
+            wb = wb[:len(wb) - drop]
+        if lower:
+            wa, wb = [w.lower() for w in wa], [w.lower() for w in wb]
+        total += len(wa)
+        right += sum(block.size for block in difflib.SequenceMatcher(None, wa, wb, autojunk=False).get_matching_blocks())
+    return 100.0 * right / total
+
+
+def main():
+    build = Path(sys.argv[1] if len(sys.argv) > 1 else "build")
+    kudrnej = str(build / "bin" / "kudrnej")
+    forward = str(build / "bin" / "forward_rows")
+    texts = {}
+    for name, (packages, files) in HELD_OUT.items():
+        root = fetch(packages)
+        texts[name] = "".join(read_text(root / f) for f in files)
+    print(f"command: bench/fix_accuracy.py {build}")
+    for name, text in texts.items():
+        damaged = run([forward], text)
+        plain = run([kudrnej, "-r"], damaged)
+        fixed = run([kudrnej, "-r", "--fix"], damaged)
+        with tempfile.TemporaryDirectory() as scratch:
+            suffixes = Path(scratch) / "appended.txt"
+            messages = run([forward, "--messages", "12", str(suffixes)], text)
+            appended = suffixes.read_text()
+        real_plain = run([kudrnej, "-r"], messages)
+        real = run([kudrnej, "-r", "--fix"], messages)
+        appended_plain = run([kudrnej, "-r"], appended).split("\n")
+        appended_fixed = run([kudrnej, "-r", "--fix"], appended).split("\n")
+        print(f"{name}: {len(WORD.findall(text))} words")
+        print(f"  round trip, lower-cased:   default {accuracy(text, plain, True):5.1f} %   --fix {accuracy(text, fixed, True):5.1f} %")
+        print(f"  round trip, case-sensitive: default {accuracy(text, plain, False):5.1f} %   --fix {accuracy(text, fixed, False):5.1f} %")
+        for lower, label in ((True, "lower-cased:   "), (False, "case-sensitive:")):
+            print(f"  real forward output, {label} default {accuracy(text, real_plain, lower, appended_plain):5.1f} %   "
+                  f"--fix {accuracy(text, real, lower, appended_fixed):5.1f} %")
+
+    big = run([forward], texts["literary"] + texts["technical"])
+    big = big * (10_000_000 // len(big.encode()) + 1)
+    with tempfile.TemporaryDirectory() as scratch:
+        path = Path(scratch) / "big.txt"
+        path.write_text(big)
+        size = path.stat().st_size
+        start = time.perf_counter()
+        done = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", kudrnej, "-r", "--fix", str(path)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
+        seconds = time.perf_counter() - start
+        peak, user, system = done.stderr.decode().split()[-3:]
+        cpu = float(user) + float(system)
+        # Wall time on shared cores depends on the other load; the processor
+        # time is what the mode itself costs.
+        print(f"speed: {size / 1e6:.1f} MB in {seconds:.2f} s = {size / 1e6 / seconds:.1f} MB/s "
+              f"(processor time {cpu:.2f} s = {size / 1e6 / max(cpu, 0.01):.1f} MB/s), "
+              f"peak memory {int(peak) / 1024:.0f} MiB")
+        starts = []
+        for _ in range(5):
+            start = time.perf_counter()
+            run([kudrnej, "-r", "--fix"], "ahoj")
+            starts.append(time.perf_counter() - start)
+        print(f"start-up with the cache: {min(starts):.2f} s (best of 5)")
+        env = dict(os.environ, XDG_CACHE_HOME=scratch)
+        start = time.perf_counter()
+        first = subprocess.run(["/usr/bin/time", "-f", "%M", kudrnej, "-r", "--fix"], input=b"ahoj",
+                               env=env, capture_output=True, check=True)
+        note, peak_first = first.stderr.decode().strip().splitlines()
+        print(f"first use (building the cache): {time.perf_counter() - start:.2f} s, peak memory "
+              f"{int(peak_first) / 1024:.0f} MiB; it says: {note}")
+
+
+if __name__ == "__main__":
+    main()

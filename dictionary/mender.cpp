@@ -1,0 +1,408 @@
+#include "dictionary/mender.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <tuple>
+
+#include "dictionary/key.h"
+#include "engine/transform.h"
+
+namespace roz::dictionary {
+
+struct Mender::Choice {
+    bool keep = true;         // no candidate: the word stays as it is
+    std::string spelling;     // the chosen word, lower case unless its capitals are known
+    std::string capitalised;  // the same at a sentence start
+    std::string candidates;   // for the explanation: "word count, ..."
+    const char* reason = "";
+};
+
+namespace {
+
+bool IsDigitLike(char32_t c) {
+    // Digits, and characters of other scripts, join a letter run into a
+    // token the mode leaves alone ("mp3", "x86_64", "Ꭿb").
+    return (c >= '0' && c <= '9') || c == '_' || (c > 0x17F && c != 0xFFFD && c < 0x2000);
+}
+
+bool IsLinkLike(std::string_view chunk) {
+    return chunk.find("://") != std::string_view::npos ||
+           chunk.find("www.") != std::string_view::npos ||
+           chunk.find('@') != std::string_view::npos;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Code points of `a` equal to those of `b` at the same place, for choosing
+// among candidates without counts.
+int Likeness(std::string_view a, std::string_view b) {
+    int same = 0;
+    std::size_t i = 0, j = 0, n = 0, m = 0;
+    while (i < a.size() && j < b.size()) {
+        if (DecodeAt(a, i, n) == DecodeAt(b, j, m)) ++same;
+        i += n;
+        j += m;
+    }
+    return same;
+}
+
+// What the rules lose for sure, folded: ě, ť, ň, ď, ř, ú/ů and the foreign
+// letters the forward rows flatten, w/v, j/y, q/kv. A candidate that differs
+// from the word in more than that (ž for z, á for a, ...) needs counts a
+// hundred times higher: the reverse rows restore those letters well.
+std::string LossKey(std::string_view lower) {
+    std::string out;
+    out.reserve(lower.size());
+    for (std::size_t i = 0, n = 0; i < lower.size(); i += n) {
+        const char32_t c = DecodeAt(lower, i, n);
+        switch (c) {
+            case U'ě':
+                out += 'e';
+                break;
+            case U'ť':
+                out += 't';
+                break;
+            case U'ň':
+            case U'ń':
+                out += 'n';
+                break;
+            case U'ď':
+                out += 'd';
+                break;
+            case U'ř':
+            case U'ŕ':
+                out += 'r';
+                break;
+            case U'ú':
+                out += "ů";
+                break;  // both come back from uuu as ů
+            case U'ü':
+                out += 'u';
+                break;
+            case U'ä':
+                out += 'a';
+                break;
+            case U'ë':
+                out += 'e';
+                break;
+            case U'ö':
+            case U'ô':
+                out += 'o';
+                break;
+            case U'ľ':
+            case U'ĺ':
+            case U'ł':
+                out += 'l';
+                break;
+            case U'ş':
+            case U'ś':
+                out += 's';
+                break;
+            case U'ç':
+            case U'ć':
+                out += 'c';
+                break;
+            case U'ź':
+                out += 'z';
+                break;
+            case 'w':
+                out += 'v';
+                break;
+            case 'j':
+                out += 'y';
+                break;
+            case 'q':
+                out += "kv";
+                break;
+            default:
+                out.append(lower.substr(i, n));
+        }
+    }
+    return out;
+}
+
+constexpr double kUnlikelyChange = 100.0;
+// Most words of a line that, without a closing mark, reads as a heading.
+constexpr int kHeadingWords = 4;
+
+// The words of one text as written -> what they are mended to: open
+// addressing over a power-of-two table of hashes, the words' bytes in one
+// buffer. A text repeats its words; this is looked up once per word.
+template <class Value>
+class WordMemo {
+public:
+    static std::uint64_t Hash(std::string_view word) noexcept {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (const char c : word) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        return h ^ (h >> 29);
+    }
+    const Value* Find(std::string_view word, std::uint64_t hash) const noexcept {
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (!slot.value) return nullptr;
+            if (slot.hash == hash &&
+                std::string_view(words_.data() + slot.offset, slot.size) == word) {
+                return slot.value;
+            }
+        }
+    }
+    void Insert(std::string_view word, std::uint64_t hash, const Value* value) {
+        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        Place({hash, static_cast<std::uint32_t>(words_.size()),
+               static_cast<std::uint32_t>(word.size()), value});
+        words_.append(word);
+        ++used_;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+        const Value* value = nullptr;
+    };
+    void Place(const Slot& entry) noexcept {
+        std::size_t i = entry.hash & mask_;
+        while (slots_[i].value) i = (i + 1) & mask_;
+        slots_[i] = entry;
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.value) Place(slot);
+        }
+    }
+    std::vector<Slot> slots_ = std::vector<Slot>(1024);
+    std::size_t mask_ = 1023;
+    std::size_t used_ = 0;
+    std::string words_;
+};
+
+}  // namespace
+
+Mender::Mender(const FormSource& forms, const WordCounts& counts,
+               const CompiledVocabulary& vocabulary)
+    : forms_(forms),
+      counts_(counts),
+      forward_(vocabulary.Forward()),
+      reverse_(vocabulary.Reverse()) {
+    // All words in one text, one a line: the rows hold no line break, so
+    // lines stay lines and one run of each table does the whole list.
+    std::string joined;
+    for (const std::string_view word : counts_.Words()) {
+        joined.append(word);
+        joined += '\n';
+    }
+    const std::string damaged =
+        ApplyRules(ApplyRules(joined, vocabulary.Forward()), vocabulary.Reverse());
+    std::size_t start = 0;
+    for (const std::string_view word : counts_.Words()) {
+        const std::size_t eol = damaged.find('\n', start);
+        if (eol == std::string::npos) break;
+        const std::string_view trip(damaged.data() + start, eol - start);
+        start = eol + 1;
+        if (trip != word) round_trips_.emplace(WordKey(trip), RoundTrip{word, std::string(trip)});
+    }
+}
+
+Mender::Choice Mender::Choose(std::string_view lower) const {
+    const std::string key = WordKey(lower);
+    std::vector<std::string> spellings;
+    forms_.Forms(key, spellings);
+    // Lower case -> how the dictionary spells it when it never writes it in
+    // lower case ("" when it does, or when it is not a dictionary form).
+    struct Candidate {
+        std::string lower;
+        std::string spelling;
+        bool in_dictionary = false;
+        bool damaged_to_word = false;  // its round trip gives exactly the word
+        std::uint32_t count = 0;
+        double score = 0;
+    };
+    std::vector<Candidate> candidates;
+    auto add = [&](std::string_view word, std::string_view spelling, bool in_dictionary) {
+        std::string low = LowerWord(word);
+        auto found = std::find_if(candidates.begin(), candidates.end(),
+                                  [&](const Candidate& c) { return c.lower == low; });
+        if (found == candidates.end()) {
+            candidates.push_back(
+                {low, std::string(spelling), in_dictionary, false, counts_.Count(low), 0});
+            return;
+        }
+        if (in_dictionary && (!found->in_dictionary || spelling == low)) found->spelling = spelling;
+        found->in_dictionary |= in_dictionary;
+    };
+    for (const std::string& spelling : spellings) add(spelling, spelling, true);
+    const auto [first, last] = round_trips_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        add(it->second.word, it->second.word, false);
+        if (it->second.damaged == lower) {
+            const std::string word(it->second.word);
+            for (Candidate& c : candidates) c.damaged_to_word |= c.lower == word;
+        }
+    }
+    if (counts_.Find(lower)) add(lower, lower, false);
+
+    Choice choice;
+    if (candidates.empty()) return choice;
+    // With no counts to go by, a candidate whose own round trip gives the
+    // word wins ("prémíi" is what the rules make of "prémií").
+    const bool uncounted = std::all_of(candidates.begin(), candidates.end(),
+                                       [](const Candidate& c) { return c.count == 0; });
+    // Otherwise every candidate counts once more than the table says: a
+    // form the sources happen to lack ("smrti" beside "smrtí") is rare, not
+    // impossible.
+    const double smoothing = uncounted ? 0 : 1;
+    const std::string loss_key = LossKey(lower);
+    for (Candidate& c : candidates) {
+        const double count = c.count + smoothing;
+        c.score =
+            c.damaged_to_word || LossKey(c.lower) == loss_key ? count : count / kUnlikelyChange;
+    }
+    const auto rank = [&](const Candidate& x) {
+        const bool trips =
+            uncounted && ApplyRules(ApplyRules(x.lower, forward_), reverse_) == lower;
+        return std::make_tuple(x.score, trips, x.lower == lower, Likeness(x.lower, lower));
+    };
+    const Candidate* best = &candidates.front();
+    for (const Candidate& c : candidates) {
+        if (rank(c) > rank(*best)) best = &c;
+    }
+    choice.keep = false;
+    if (best->count > 0) {
+        choice.reason = "most frequent";
+    } else if (best->lower == lower) {
+        choice.reason = "the word itself";
+    } else {
+        choice.reason = candidates.size() == 1 ? "only candidate" : "spelt most alike";
+    }
+    choice.spelling = best->lower;
+    if (best->in_dictionary && best->spelling != best->lower) {
+        choice.spelling = best->spelling;  // only capitalised in the dictionary
+    } else if (const WordCount* counted = counts_.Find(best->lower);
+               counted && counted->capitalised * 2 > counted->count) {
+        choice.spelling = CapitaliseWord(best->lower);
+    }
+    choice.capitalised = CapitaliseWord(choice.spelling);
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return std::tie(b.count, a.lower) < std::tie(a.count, b.lower);
+    });
+    for (const Candidate& c : candidates) {
+        if (!choice.candidates.empty()) choice.candidates += ", ";
+        choice.candidates += c.lower + " " + std::to_string(c.count);
+    }
+    return choice;
+}
+
+std::string Mender::Mend(std::string_view text, std::string* explain) const {
+    // Choices by lower-case word, and the words as written that came to them.
+    std::deque<Choice> choices;
+    WordMemo<Choice> memo;
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    bool sentence_start = true;  // the next word begins a sentence
+    bool ended = false;          // a sentence end seen, waiting for white space
+    int newlines = 0;
+    // The words of the line so far, and its last character other than white
+    // space ('a' for a letter): a line that ends in a colon, and a short line
+    // without a closing mark (a heading, a title, a signature), are followed
+    // by a sentence start.
+    int line_words = 0;
+    char32_t line_last = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (IsSpace(text[i])) {
+            const std::size_t from = i;
+            for (; i < text.size() && IsSpace(text[i]); ++i) {
+                if (ended) sentence_start = true;
+                if (text[i] != '\n') continue;
+                if (++newlines >= 2) sentence_start = true;
+                if (line_last == ':' ||
+                    (line_words > 0 && line_words <= kHeadingWords && line_last == 'a')) {
+                    sentence_start = true;
+                }
+                line_words = 0;
+                line_last = 0;
+            }
+            out.append(text.substr(from, i - from));
+            continue;
+        }
+        newlines = 0;
+        std::size_t end = i;
+        while (end < text.size() && !IsSpace(text[end])) ++end;
+        const std::string_view chunk = text.substr(i, end - i);
+        if (IsLinkLike(chunk)) {
+            out.append(chunk);
+            line_last = '/';
+            sentence_start = false;
+            ended = false;
+            i = end;
+            continue;
+        }
+        std::size_t p = 0, n = 0;
+        char32_t previous = 0;
+        while (p < chunk.size()) {
+            char32_t c = DecodeAt(chunk, p, n);
+            if (!IsWordLetter(c)) {
+                if (c == '.' || c == '!' || c == '?' || c == 0x2026) {
+                    ended = true;
+                } else if (c != '"' && c != '\'' && c != ')' && c != 0x201C && c != 0x00BB &&
+                           c != 0x201D) {
+                    ended = false;
+                }
+                if (c >= '0' && c <= '9') sentence_start = false;
+                out.append(chunk.substr(p, n));
+                previous = c;
+                line_last = c;
+                p += n;
+                continue;
+            }
+            const std::size_t word_start = p;
+            while (p < chunk.size() && IsWordLetter(c = DecodeAt(chunk, p, n))) p += n;
+            const std::string_view word = chunk.substr(word_start, p - word_start);
+            const bool joined = IsDigitLike(previous) || (p < chunk.size() && IsDigitLike(c));
+            const bool at_start = sentence_start;
+            sentence_start = false;
+            ended = false;
+            previous = 'a';
+            line_last = 'a';
+            ++line_words;
+            if (joined) {
+                out.append(word);
+                continue;
+            }
+            const std::uint64_t hash = WordMemo<Choice>::Hash(word);
+            const Choice* known = memo.Find(word, hash);
+            if (!known) {
+                const std::string lower = LowerWord(word);
+                const std::uint64_t lower_hash = WordMemo<Choice>::Hash(lower);
+                known = memo.Find(lower, lower_hash);
+                if (!known) {
+                    known = &choices.emplace_back(Choose(lower));
+                    memo.Insert(lower, lower_hash, known);
+                }
+                if (lower != word) memo.Insert(word, hash, known);
+            }
+            const Choice& choice = *known;
+            if (choice.keep) {
+                out.append(word);
+                continue;
+            }
+            const std::string& mended = at_start ? choice.capitalised : choice.spelling;
+            out.append(mended);
+            if (explain && mended != word) {
+                *explain += std::string(word) + " -> " + mended + ": " + choice.candidates + " (" +
+                            choice.reason + (at_start ? "; sentence start" : "") + ")\n";
+            }
+        }
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace roz::dictionary

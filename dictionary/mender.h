@@ -1,0 +1,64 @@
+// The dictionary mode: mends each word of a reverse run's output to the
+// Czech word it most likely was.
+//
+// Candidates for a word are the dictionary forms that share its WordKey, the
+// words of the counts whose round trip (the forward rows with no chance row
+// fired, then the reverse rows) gives a word of that key, and the word
+// itself when the counts know it. The most frequent candidate wins; with no
+// counts, the word itself when it is a candidate, else the candidate spelt
+// most like it. A word with no candidate stays as it is, and so do numbers,
+// links, e-mail addresses and letters run together with digits.
+// Capitals: a sentence start, a word the dictionary knows only capitalised
+// (as the dictionary spells it) and a word the counts show mostly
+// capitalised.
+//   Mender mender(forms, WordCounts::Builtin(), vocabulary);
+//   mender.Mend("nerešil to s yohnem. mel pravdu") == "Neřešil to s Johnem. Měl pravdu"
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dictionary/word_counts.h"
+#include "engine/compiled.h"
+
+namespace roz::dictionary {
+
+// The forms of a spelling dictionary by key.
+class FormSource {
+public:
+    virtual ~FormSource() = default;
+    // Appends every form whose WordKey is `key`, spelt as the dictionary
+    // spells it ("Praha", "řešení"); a form may come more than once.
+    virtual void Forms(std::string_view key, std::vector<std::string>& forms) const = 0;
+};
+
+class Mender {
+public:
+    // `vocabulary` must hold both rule tables; the round-trip index is built
+    // here (tens of milliseconds). `forms` and `counts` must outlive the mender.
+    Mender(const FormSource& forms, const WordCounts& counts, const CompiledVocabulary& vocabulary);
+
+    // The mended text. With `explain`, appends one line per mended word:
+    //   "nerešil -> Neřešil: neřešil 12, nerešil 0 (most frequent; sentence start)"
+    std::string Mend(std::string_view text, std::string* explain = nullptr) const;
+
+private:
+    struct Choice;
+    Choice Choose(std::string_view lower) const;
+
+    const FormSource& forms_;
+    const WordCounts& counts_;
+    CompiledRules forward_;
+    CompiledRules reverse_;
+    // WordKey of a damaged round trip -> the words of the counts it came from.
+    struct RoundTrip {
+        std::string_view word;
+        std::string damaged;
+    };
+    std::unordered_multimap<std::string, RoundTrip> round_trips_;
+};
+
+}  // namespace roz::dictionary

@@ -1,0 +1,48 @@
+#include "dictionary/word_counts.h"
+
+#include <charconv>
+
+// dictionary/word_counts.tsv, placed in the program by word_counts_data.cpp.
+extern "C" const char roz_word_counts_begin[];
+extern "C" const char roz_word_counts_end[];
+
+namespace roz::dictionary {
+namespace {
+
+bool ParseNumber(std::string_view text, std::uint32_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+WordCounts::WordCounts(std::string_view table) : text_(table) {
+    std::string_view rest = text_;
+    while (!rest.empty()) {
+        const std::size_t eol = rest.find('\n');
+        const std::string_view line = rest.substr(0, eol);
+        rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
+        const std::size_t tab1 = line.find('\t');
+        const std::size_t tab2 = line.find('\t', tab1 == std::string_view::npos ? line.size() : tab1 + 1);
+        if (tab2 == std::string_view::npos || tab1 == 0) continue;
+        WordCount entry;
+        if (!ParseNumber(line.substr(tab1 + 1, tab2 - tab1 - 1), entry.count) ||
+            !ParseNumber(line.substr(tab2 + 1), entry.capitalised))
+            continue;
+        const std::string_view word = line.substr(0, tab1);
+        if (counts_.emplace(word, entry).second) words_.push_back(word);
+    }
+}
+
+const WordCounts& WordCounts::Builtin() {
+    static const WordCounts builtin(std::string_view(
+        roz_word_counts_begin, static_cast<std::size_t>(roz_word_counts_end - roz_word_counts_begin)));
+    return builtin;
+}
+
+const WordCount* WordCounts::Find(std::string_view lower) const {
+    const auto found = counts_.find(lower);
+    return found == counts_.end() ? nullptr : &found->second;
+}
+
+}  // namespace roz::dictionary

@@ -1,0 +1,47 @@
+// The cached key index of a dictionary's word forms (lexicon's own).
+//
+// File: a header (magic, format version, size, modification time and hash of
+// the .dic and .aff it was made from, entry count, text size, checksum of
+// what follows), then the entries (64 bits each, sorted: the 32-bit hash of a
+// form's WordKey over the form's offset in the text), then the text (the
+// forms as unmunch gives them, one a line).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/mender.h"
+#include "lexicon/lexicon.h"
+
+namespace roz::lexicon {
+
+inline constexpr std::uint32_t kFormIndexVersion = 2;
+
+std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed = 0) noexcept;
+
+class FormIndex : public dictionary::FormSource {
+public:
+    // The index for `location`, from the cache when it is valid, else built
+    // (and written; a cache that cannot be written is only noted).
+    static std::unique_ptr<FormIndex> Open(const Location& location, const Note& note);
+    ~FormIndex() override;
+
+    void Forms(std::string_view key, std::vector<std::string>& forms) const override;
+
+private:
+    FormIndex() = default;
+    bool Map(const std::string& path, const std::string& expected_header);
+    void Build(const Location& location, const std::string& header_prefix);
+
+    void* mapping_ = nullptr;
+    std::size_t mapping_size_ = 0;
+    std::vector<char> owned_;
+    const std::uint64_t* entries_ = nullptr;
+    std::size_t entry_count_ = 0;
+    std::string_view text_;
+};
+
+}  // namespace roz::lexicon

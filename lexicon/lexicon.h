@@ -1,0 +1,59 @@
+// The system's Czech spelling dictionary for the dictionary mode: its word
+// forms expanded with unmunch into a key index cached in the user's cache
+// folder, and the mode itself over it (Fixer). Used by kudrnej and the window;
+// the engine knows nothing of it.
+//
+//   auto fixer = roz::lexicon::Fixer::Open([](const std::string& line) { log(line); });
+//   fixer->Mend("nerešil yohn") == "Neřešil John"
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/settings.h"
+
+namespace roz::lexicon {
+
+// The dictionary or the program that expands it is missing; what() names the
+// Debian package to install.
+class DictionaryMissing : public Error {
+public:
+    using Error::Error;
+};
+
+// Where the dictionary, its cache and unmunch are.
+struct Location {
+    std::string dic;        // /usr/share/hunspell/cs_CZ.dic
+    std::string aff;        // /usr/share/hunspell/cs_CZ.aff
+    std::string cache;      // $XDG_CACHE_HOME/rozedazoz/cs_CZ.forms
+    std::string unmunch;    // "unmunch", looked up in PATH
+};
+
+// The system's: ROZEDAZOZ_DICTIONARY (a path without .dic/.aff) or
+// /usr/share/hunspell/cs_CZ; the cache in $XDG_CACHE_HOME/rozedazoz (else
+// ~/.cache/rozedazoz); ROZEDAZOZ_UNMUNCH or unmunch.
+Location SystemLocation();
+
+// A line for standard error or a status bar: what is being done and why it
+// takes a moment.
+using Note = std::function<void(const std::string&)>;
+
+class Fixer {
+public:
+    // Opens the dictionary's key index: the cache when it matches the
+    // dictionary (size, modification time and hash of both files, format
+    // version) and its own checksum, else builds it (a few seconds, one
+    // `note`) and writes it for next time. Throws DictionaryMissing, or Error
+    // when unmunch fails.
+    static std::unique_ptr<Fixer> Open(const Location& location, const Note& note);
+    static std::unique_ptr<Fixer> Open(const Note& note) { return Open(SystemLocation(), note); }
+    virtual ~Fixer() = default;
+
+    // The mended text (dictionary/mender.h); with `explain`, appends a line per
+    // mended word.
+    virtual std::string Mend(std::string_view text, std::string* explain = nullptr) const = 0;
+};
+
+}  // namespace roz::lexicon

@@ -1,0 +1,133 @@
+// The dictionary mode over the system's Czech dictionary (hunspell-cs, with
+// unmunch from hunspell-tools), each test with its own cache folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/compiled.h"
+#include "engine/store.h"
+#include "engine/transform.h"
+#include "lexicon/lexicon.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using roz::lexicon::Fixer;
+using roz::lexicon::Location;
+
+class DictionaryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        location_ = roz::lexicon::SystemLocation();
+        if (!fs::exists(location_.dic))
+            GTEST_SKIP() << location_.dic << " missing: install hunspell-cs";
+        cache_dir_ =
+            fs::path(testing::TempDir()) / ("roz-dictionary-" + std::to_string(::getpid()));
+        fs::create_directories(cache_dir_);
+        location_.cache = (cache_dir_ / "cs_CZ.forms").string();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(cache_dir_, ignored);
+    }
+    // Opens the mode; counts the lines it notes (one when it builds the cache).
+    std::unique_ptr<Fixer> Open(int& notes) {
+        notes = 0;
+        return Fixer::Open(location_, [&notes](const std::string&) { ++notes; });
+    }
+
+    Location location_;
+    fs::path cache_dir_;
+};
+
+TEST_F(DictionaryTest, MendsChatStyleWords) {
+    int notes = 0;
+    const auto fixer = Open(notes);
+    EXPECT_EQ(notes, 1);  // the first use builds the cache and says so
+    const roz::CompiledVocabulary vocabulary(roz::VocabularyStore::Builtin());
+    struct Case {
+        const char* name;
+        const char* chat;  // what kudrnej -r gets
+        const char* mended;
+    };
+    const Case cases[] = {
+        {"hacky_the_forward_rows_flatten", "mel bych yit k sobe", "Měl bych jít k sobě"},
+        {"w_and_j_of_foreign_words", "ahoj yohne, mash vindovs?", "Ahoj Johne, máš Windows?"},
+        {"faulty_reverse_row_r_caron", "on to nerzeshil", "On to neřešil"},
+        {"faulty_reverse_row_prefix", "byly przerziiikaaany", "Byly přeříkány"},
+        {"faulty_reverse_row_long_i", "bez preeemiiii", "Bez prémií"},
+        {"sentence_starts_and_names", "byl v praze. pak shel domuuu", "Byl v Praze. Pak šel domů"},
+        {"word_without_candidate_left_alone", "slovo blbzkt tu", "Slovo blbzkt tu"},
+        {"line_after_a_heading_starts_a_sentence", "uvod\nkdyz to yde, yde to",
+         "Úvod\nKdyž to jde, jde to"},
+        {"line_after_a_colon_starts_a_sentence", "rekl mi to takhle:\nkdyz to yde",
+         "Řekl mi to takhle:\nKdyž to jde"},
+        {"long_line_runs_on_into_the_next", "bylo to v dobe kdy jsme tam byli\nkdyz to shlo",
+         "Bylo to v době kdy jsme tam byli\nkdyž to šlo"},
+        {"dictionary_form_the_counts_lack_stays", "bez smrti", "Bez smrti"},
+        {"numbers_smileys_emoji_links_untouched",
+         "mam 12 kc :-) \xF0\x9F\x98\x80 http://ab.cz/sobe mp3",
+         "Mám 12 Kč :-) \xF0\x9F\x98\x80 http://ab.cz/sobe mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string restored = roz::RestoreText(c.chat, {}, vocabulary);
+        EXPECT_EQ(fixer->Mend(restored), c.mended) << "restored: " << restored;
+    }
+}
+
+TEST_F(DictionaryTest, ExplainsEachMendedWord) {
+    int notes = 0;
+    const auto fixer = Open(notes);
+    std::string explain;
+    EXPECT_EQ(fixer->Mend("on mel pravdu", &explain), "On měl pravdu");
+    EXPECT_NE(explain.find("mel -> měl: měl "), std::string::npos) << explain;
+    EXPECT_NE(explain.find("(most frequent)"), std::string::npos) << explain;
+}
+
+TEST_F(DictionaryTest, CacheIsReusedAndRebuiltWhenStaleOrDamaged) {
+    int notes = 0;
+    Open(notes);
+    ASSERT_EQ(notes, 1);
+    Open(notes);
+    EXPECT_EQ(notes, 0) << "a valid cache is used as it is";
+
+    {  // damaged: one byte of the forms flipped
+        std::fstream file(location_.cache, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(fs::file_size(location_.cache) - 10));
+        file.put('#');
+    }
+    auto fixer = Open(notes);
+    EXPECT_EQ(notes, 1) << "a damaged cache is rebuilt";
+    EXPECT_EQ(fixer->Mend("mel"), "Měl");
+
+    fs::resize_file(location_.cache, 1000);  // cut short
+    Open(notes);
+    EXPECT_EQ(notes, 1) << "a cut cache is rebuilt";
+
+    // stale: a dictionary other than the one the cache was made from
+    const fs::path copy = cache_dir_ / "cs";
+    fs::copy_file(location_.dic, copy.string() + ".dic");
+    fs::copy_file(location_.aff, copy.string() + ".aff");
+    location_.dic = copy.string() + ".dic";
+    location_.aff = copy.string() + ".aff";
+    Open(notes);
+    EXPECT_EQ(notes, 1) << "a cache of another dictionary file is rebuilt";
+}
+
+TEST(DictionaryMissingTest, NamesThePackage) {
+    Location location = roz::lexicon::SystemLocation();
+    location.dic = "/nonexistent/cs_CZ.dic";
+    location.aff = "/nonexistent/cs_CZ.aff";
+    try {
+        Fixer::Open(location, nullptr);
+        FAIL() << "no error";
+    } catch (const roz::lexicon::DictionaryMissing& e) {
+        EXPECT_NE(std::string(e.what()).find("hunspell-cs"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
