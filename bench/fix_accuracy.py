@@ -10,6 +10,13 @@ Each is fetched with `apt-get download` into the cache folder and unpacked
 there, never installed.
 
     bench/fix_accuracy.py build          # build/bin/kudrnej, build/bin/forward_rows
+    bench/fix_accuracy.py build --dev [FOLDER]
+
+--dev measures the development texts instead, the ones changes of the mode
+are studied and tuned on (the held-out texts are only measured): the other
+fortunes-cs files, and technical Czech from the Czech HTML of
+installation-guide-amd64 (its untranslated English paragraphs left out),
+its paragraphs wrapped at 72 columns as an info manual's are; with FOLDER it writes each original and mended text there.
 
 Prints per text: words; round-trip word accuracy (plain Czech -> forward rows
 without chance firings -> kudrnej -r [--fix]) lower-cased and case-sensitive;
@@ -24,11 +31,13 @@ use (empty cache) and peak memory.
 
 import difflib
 import gzip
+import html
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import textwrap
 import time
 from pathlib import Path
 
@@ -42,6 +51,12 @@ HELD_OUT = {
     "technical": ("speech-dispatcher-doc-cs speechd-el-doc-cs",
                   ["usr/share/info/speech-dispatcher-cs.info.gz", "usr/share/info/speechd-el.cs.info.gz"]),
 }
+DEV = {
+    "literary-dev": ("fortunes-cs", ["usr/share/games/fortunes/cs/" + n
+                                     for n in ("parkinson", "murphy", "guth", "ignac", "josef", "citat")]),
+    "technical-dev": ("installation-guide-amd64", ["usr/share/doc/installation-guide-amd64/cs/*.html"]),
+}
+CZECH_LETTER = re.compile("[áčďéěíňóřšťúůýž]", re.IGNORECASE)
 WORD = re.compile(r"[^\W\d_]+")
 
 
@@ -73,6 +88,28 @@ def read_text(path):
             continue
         lines.append(line.strip())
     return "\n".join(lines) + "\n"
+
+
+def html_text(path):
+    """The text of an HTML page, one block a paragraph wrapped at 72 columns."""
+    text = path.read_text(encoding="utf-8", errors="replace")
+    text = re.sub(r"(?is)<(script|style|head)\b[^>]*>.*?</\1\s*>", "", text)
+    text = re.sub(r"(?is)</?(?:a|span|em|strong|b|i|code|tt|kbd|var|samp|abbr|sub|sup|acronym|"
+                  r"command|filename|userinput|replaceable|literal)\b[^>]*>", "", text)
+    text = html.unescape(re.sub(r"<[^>]+>", "\n\n", text))
+    blocks = (" ".join(block.split()) for block in re.split(r"\n\s*\n", text))
+    # Untranslated paragraphs (English: four words or more, no Czech letter) are left out.
+    return "".join(textwrap.fill(block, 72) + "\n" for block in blocks
+                   if block and (len(block.split()) < 4 or CZECH_LETTER.search(block)))
+
+
+def texts_of(table):
+    texts = {}
+    for name, (packages, files) in table.items():
+        root = fetch(packages)
+        paths = [p for f in files for p in sorted(root.glob(f))]
+        texts[name] = "".join(html_text(p) if p.suffix == ".html" else read_text(p) for p in paths)
+    return texts
 
 
 def run(command, text, env=None):
@@ -108,11 +145,10 @@ def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build")
     kudrnej = str(build / "bin" / "kudrnej")
     forward = str(build / "bin" / "forward_rows")
-    texts = {}
-    for name, (packages, files) in HELD_OUT.items():
-        root = fetch(packages)
-        texts[name] = "".join(read_text(root / f) for f in files)
-    print(f"command: bench/fix_accuracy.py {build}")
+    dev = "--dev" in sys.argv
+    dump = Path(sys.argv[sys.argv.index("--dev") + 1]) if dev and sys.argv[-1] != "--dev" else None
+    texts = texts_of(DEV if dev else HELD_OUT)
+    print(f"command: bench/fix_accuracy.py {' '.join(sys.argv[1:])}")
     for name, text in texts.items():
         damaged = run([forward], text)
         plain = run([kudrnej, "-r"], damaged)
@@ -125,6 +161,10 @@ def main():
         real = run([kudrnej, "-r", "--fix"], messages)
         appended_plain = run([kudrnej, "-r"], appended).split("\n")
         appended_fixed = run([kudrnej, "-r", "--fix"], appended).split("\n")
+        if dump:
+            dump.mkdir(parents=True, exist_ok=True)
+            (dump / f"{name}.txt").write_text(text)
+            (dump / f"{name}.fixed.txt").write_text(fixed)
         print(f"{name}: {len(WORD.findall(text))} words")
         print(f"  round trip, lower-cased:   default {accuracy(text, plain, True):5.1f} %   --fix {accuracy(text, fixed, True):5.1f} %")
         print(f"  round trip, case-sensitive: default {accuracy(text, plain, False):5.1f} %   --fix {accuracy(text, fixed, False):5.1f} %")
@@ -132,6 +172,8 @@ def main():
             print(f"  real forward output, {label} default {accuracy(text, real_plain, lower, appended_plain):5.1f} %   "
                   f"--fix {accuracy(text, real, lower, appended_fixed):5.1f} %")
 
+    if dev:
+        return
     big = run([forward], texts["literary"] + texts["technical"])
     big = big * (10_000_000 // len(big.encode()) + 1)
     with tempfile.TemporaryDirectory() as scratch:

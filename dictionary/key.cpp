@@ -85,7 +85,8 @@ bool IsWordLetter(char32_t c) noexcept {
 std::string LowerWord(std::string_view word) {
     std::string out;
     out.reserve(word.size());
-    for (std::size_t i = 0, n = 0; i < word.size(); i += n) Append(out, Lower(DecodeAt(word, i, n)));
+    for (std::size_t i = 0, n = 0; i < word.size(); i += n)
+        Append(out, Lower(DecodeAt(word, i, n)));
     return out;
 }
 
@@ -95,6 +96,14 @@ std::string CapitaliseWord(std::string_view word) {
     std::string out;
     Append(out, Upper(DecodeAt(word, 0, n)));
     out.append(word.substr(n));
+    return out;
+}
+
+std::string UpperWord(std::string_view word) {
+    std::string out;
+    out.reserve(word.size());
+    for (std::size_t i = 0, n = 0; i < word.size(); i += n)
+        Append(out, Upper(DecodeAt(word, i, n)));
     return out;
 }
 

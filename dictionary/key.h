@@ -21,8 +21,10 @@ bool IsWordLetter(char32_t c) noexcept;
 // that starts no valid sequence gives U+FFFD and size 1.
 char32_t DecodeAt(std::string_view text, std::size_t i, std::size_t& size) noexcept;
 
-// Lower case / capitalised first letter, for every letter IsWordLetter knows.
+// Lower case / capitalised first letter / all capitals, for every letter
+// IsWordLetter knows.
 std::string LowerWord(std::string_view word);
 std::string CapitaliseWord(std::string_view word);
+std::string UpperWord(std::string_view word);
 
 }  // namespace roz::dictionary

@@ -282,10 +282,19 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         choice.reason = candidates.size() == 1 ? "only candidate" : "spelt most alike";
     }
     choice.spelling = best->lower;
-    if (best->in_dictionary && best->spelling != best->lower) {
-        choice.spelling = best->spelling;  // only capitalised in the dictionary
-    } else if (const WordCount* counted = counts_.Find(best->lower);
-               counted && counted->capitalised * 2 > counted->count) {
+    const WordCount* counted = counts_.Find(best->lower);
+    const bool dictionary_lower = best->in_dictionary && best->spelling == best->lower;
+    if (best->in_dictionary && !dictionary_lower &&
+        !(counted && counted->lower > counted->capitalised + counted->upper)) {
+        // Only capitalised in the dictionary, and the texts do not write it
+        // mostly in lower case ("Praha" does, "apt" and "is" stay).
+        choice.spelling = best->spelling;
+    } else if (!dictionary_lower && counted && counted->upper >= 2 &&
+               counted->upper * 2 > counted->lower + counted->capitalised + counted->upper) {
+        // Not a lower-case dictionary word, and the texts write it mostly in
+        // capitals: "RAID", "MB" ("pravda" stays, whatever a manual shouts).
+        choice.spelling = UpperWord(best->lower);
+    } else if (counted && counted->capitalised * 2 > counted->count) {
         choice.spelling = CapitaliseWord(best->lower);
     }
     choice.capitalised = CapitaliseWord(choice.spelling);

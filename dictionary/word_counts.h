@@ -15,12 +15,16 @@ namespace roz::dictionary {
 struct WordCount {
     std::uint32_t count = 0;        // occurrences, ranked lists included
     std::uint32_t capitalised = 0;  // of them written with a capital away from a sentence start
+    // Of the occurrences in the counted texts (ranked lists left out): those
+    // written in lower case, and those of two letters or more in capitals.
+    std::uint32_t lower = 0;
+    std::uint32_t upper = 0;
 };
 
 class WordCounts {
 public:
-    // Reads lines "word<TAB>count<TAB>capitalised"; a line that does not
-    // parse is skipped.
+    // Reads lines "word<TAB>count<TAB>capitalised[<TAB>lower<TAB>upper]"; a
+    // line that does not parse is skipped.
     explicit WordCounts(std::string_view table);
     // The table built into the program, read once.
     static const WordCounts& Builtin();

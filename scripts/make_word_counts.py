@@ -14,9 +14,12 @@ that does not match stops the script.
     scripts/make_word_counts.py --offline --output /tmp/t.tsv
                                                 # only from cached sources; exit 3 if missing
 
-Table: one line per lower-case word, "word<TAB>count<TAB>capitalised", most
-frequent first (ties by word); capitalised counts the occurrences written
-with a capital away from the start of a sentence or line.
+Table: one line per lower-case word,
+"word<TAB>count<TAB>capitalised<TAB>lower<TAB>upper", most frequent first
+(ties by word); of the occurrences in the Debian texts, capitalised counts
+those written with a capital away from the start of a sentence or line,
+lower those written in lower case, upper those of two letters or more
+written in capitals ("RAID").
 """
 
 import argparse
@@ -136,7 +139,7 @@ def debian_texts(deb):
                 yield html_text(data.decode("utf-8", "replace"))
 
 
-def count_text(text, counts, capitals):
+def count_text(text, counts, capitals, lowers, uppers):
     for line in text.splitlines():
         at_start = True
         position = 0
@@ -149,6 +152,10 @@ def count_text(text, counts, capitals):
             counts[lower] += 1
             if not at_start and word[0].isupper() and word[1:] == word[1:].lower():
                 capitals[lower] += 1
+            if word == lower:
+                lowers[lower] += 1
+            elif len(word) > 1 and word.isupper():
+                uppers[lower] += 1
             at_start = False
             position = match.end()
 
@@ -172,10 +179,12 @@ def npm_lists(tgz):
 def build(files):
     counts = Counter()
     capitals = Counter()
+    lowers = Counter()
+    uppers = Counter()
     for deb in files[:-1]:
         log(f"counting {deb.name}")
         for text in debian_texts(deb):
-            count_text(text, counts, capitals)
+            count_text(text, counts, capitals, lowers, uppers)
     top = max(counts.values())
     # A ranked list gives the word of rank r a count of top / r: the same
     # fall-off as the counted texts, with the first word as frequent as the
@@ -185,14 +194,14 @@ def build(files):
         for rank, word in enumerate(words, start=1):
             if WORD.fullmatch(word):
                 counts[word.lower()] += max(1, int(top * NPM_LISTS[name]) // rank)
-    return counts, capitals
+    return counts, capitals, lowers, uppers
 
 
-def write(counts, capitals, output):
+def write(counts, capitals, lowers, uppers, output):
     rows = sorted(((w, n) for w, n in counts.items() if n >= 2), key=lambda r: (-r[1], r[0]))
     with open(output, "w", encoding="utf-8", newline="\n") as f:
         for word, n in rows:
-            f.write(f"{word}\t{n}\t{capitals[word]}\n")
+            f.write(f"{word}\t{n}\t{capitals[word]}\t{lowers[word]}\t{uppers[word]}\n")
     log(f"{output}: {len(rows)} words")
 
 
@@ -206,8 +215,7 @@ def main():
     if files is None:
         log(f"sources not cached in {args.cache}")
         return 3
-    counts, capitals = build(files)
-    write(counts, capitals, args.output)
+    write(*build(files), args.output)
     return 0
 
 
