@@ -40,7 +40,7 @@ set(ROZ_MAINTAINER "" CACHE STRING
 set(ROZ_DEBIAN_REVISION "1~upstream" CACHE STRING
     "Debian revision of the package (0.3.0-1~upstream; a distribution's own is 1)")
 # The window's icon; the PNG sizes of the hicolor theme are drawn from it.
-set(ROZ_ICON_SVG "${PROJECT_SOURCE_DIR}/app/icons/rozedazoz.svg"
+set(ROZ_ICON_SVG "${PROJECT_SOURCE_DIR}/window/icons/rozedazoz.svg"
     CACHE FILEPATH "Scalable icon of the window")
 set(ROZ_ICON_SIZES 32 48 128 256)
 

@@ -70,5 +70,5 @@ roz_build_dir() {
 # build-fuzz/, used by ./test and fuzz/run.
 roz_build_fuzz() {
     roz_build_dir build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DROZ_BUILD_FUZZ=ON \
-        -DROZ_BUILD_TESTS=OFF -DROZ_BUILD_APP=OFF "$@"
+        -DROZ_BUILD_TESTS=OFF -DROZ_BUILD_WINDOW=OFF "$@"
 }

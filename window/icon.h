@@ -3,10 +3,10 @@
 
 #include <QIcon>
 
-namespace roz::app {
+namespace roz::window {
 
 // The icon at the usual sizes from 16 to 256 pixels; null only when the
 // picture could not be read.
 QIcon ApplicationIcon();
 
-}  // namespace roz::app
+}  // namespace roz::window

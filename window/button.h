@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-namespace roz::app {
+namespace roz::window {
 
 class TButton : public QPushButton {
     Q_OBJECT
@@ -19,4 +19,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-}  // namespace roz::app
+}  // namespace roz::window

@@ -1,4 +1,4 @@
-#include "app/spin_edit.h"
+#include "window/spin_edit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,7 +8,7 @@
 
 #include "engine/integer.h"
 
-namespace roz::app {
+namespace roz::window {
 
 namespace {
 
@@ -112,4 +112,4 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-}  // namespace roz::app
+}  // namespace roz::window

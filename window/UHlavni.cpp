@@ -1,4 +1,4 @@
-#include "app/UHlavni.h"
+#include "window/UHlavni.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/anchors.h"
-#include "app/button.h"
-#include "app/error_box.h"
+#include "window/anchors.h"
+#include "window/button.h"
+#include "window/error_box.h"
 #include "engine/transform.h"
 
-namespace roz::app {
+namespace roz::window {
 
 namespace {
 
@@ -329,4 +329,4 @@ void TFrmHlavni::Button2Click() { Memo1->CopySelection(); }
 
 void TFrmHlavni::Button3Click() { Memo2->CopySelection(); }
 
-}  // namespace roz::app
+}  // namespace roz::window

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace roz::app {
+namespace roz::window {
 
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
@@ -42,4 +42,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-}  // namespace roz::app
+}  // namespace roz::window

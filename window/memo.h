@@ -12,7 +12,7 @@
 #include <QString>
 #include <stdexcept>
 
-namespace roz::app {
+namespace roz::window {
 
 // The line break written to the clipboard: "\n", or "\r\n" on Windows.
 QString PlatformLineBreak();
@@ -75,4 +75,4 @@ private:
     qsizetype capacity_ = 0;
 };
 
-}  // namespace roz::app
+}  // namespace roz::window

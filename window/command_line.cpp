@@ -1,6 +1,6 @@
-#include "app/command_line.h"
+#include "window/command_line.h"
 
-namespace roz::app {
+namespace roz::window {
 
 TStartAction ReadCommandLine(std::span<const std::string_view> args) {
     for (const std::string_view arg : args) {
@@ -33,4 +33,4 @@ std::string NoDisplayText() {
            "rewrite text on the command line, or set QT_QPA_PLATFORM=offscreen.\n";
 }
 
-}  // namespace roz::app
+}  // namespace roz::window

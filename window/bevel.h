@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-namespace roz::app {
+namespace roz::window {
 
 class TBevel : public QWidget {
     Q_OBJECT
@@ -15,4 +15,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-}  // namespace roz::app
+}  // namespace roz::window

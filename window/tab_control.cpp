@@ -1,11 +1,11 @@
-#include "app/tab_control.h"
+#include "window/tab_control.h"
 
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyleOptionTabWidgetFrame>
 #include <algorithm>
 
-namespace roz::app {
+namespace roz::window {
 
 namespace {
 // The strip starts this far from the control's left edge.
@@ -58,4 +58,4 @@ void TTabControl::paintEvent(QPaintEvent*) {
     style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
 }
 
-}  // namespace roz::app
+}  // namespace roz::window

@@ -1,8 +1,8 @@
-#include "app/bevel.h"
+#include "window/bevel.h"
 
 #include <QPainter>
 
-namespace roz::app {
+namespace roz::window {
 
 TBevel::TBevel(QWidget* parent) : QWidget(parent) {
     // Purely decoration: clicks and focus pass to whatever lies under it.
@@ -19,4 +19,4 @@ void TBevel::paintEvent(QPaintEvent*) {
     painter.drawLine(0, 1, right, 1);
 }
 
-}  // namespace roz::app
+}  // namespace roz::window

@@ -6,10 +6,10 @@
 
 #include <QWidget>
 
-namespace roz::app {
+namespace roz::window {
 
 // Records the widget's present distances to its parent's edges; call it once
 // the widget and its parent have their designed geometry.
 void Anchor(QWidget* widget, Qt::Edges edges);
 
-}  // namespace roz::app
+}  // namespace roz::window

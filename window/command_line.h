@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace roz::app {
+namespace roz::window {
 
 enum class TStartAction { Window, Help, Version };
 
@@ -25,4 +25,4 @@ std::string VersionText();
 // The line on standard error when there is no display to open the window on.
 std::string NoDisplayText();
 
-}  // namespace roz::app
+}  // namespace roz::window

@@ -1,10 +1,10 @@
-#include "app/icon.h"
+#include "window/icon.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 
-namespace roz::app {
+namespace roz::window {
 
 QIcon ApplicationIcon() {
     QSvgRenderer renderer(QStringLiteral(":/icons/rozedazoz.svg"));
@@ -21,4 +21,4 @@ QIcon ApplicationIcon() {
     return icon;
 }
 
-}  // namespace roz::app
+}  // namespace roz::window

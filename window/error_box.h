@@ -11,7 +11,7 @@
 #include <functional>
 #include <utility>
 
-namespace roz::app {
+namespace roz::window {
 
 // The application's title: "(Ri)rozedazoz". Message boxes carry it; the window's
 // own caption, "(Ri)Rozedazoz", differs in the case of the R.
@@ -48,4 +48,4 @@ void Guarded(Handler&& handler) noexcept {
     }
 }
 
-}  // namespace roz::app
+}  // namespace roz::window

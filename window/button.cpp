@@ -1,8 +1,8 @@
-#include "app/button.h"
+#include "window/button.h"
 
 #include <QKeyEvent>
 
-namespace roz::app {
+namespace roz::window {
 
 TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
     setAutoDefault(false);
@@ -20,4 +20,4 @@ void TButton::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-}  // namespace roz::app
+}  // namespace roz::window

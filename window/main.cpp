@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/UHlavni.h"
-#include "app/command_line.h"
-#include "app/icon.h"
+#include "window/UHlavni.h"
+#include "window/command_line.h"
+#include "window/icon.h"
 
 namespace {
 
@@ -36,16 +36,16 @@ bool Print(const std::string& text) {
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    switch (roz::app::ReadCommandLine(args)) {
-        case roz::app::TStartAction::Help:
-            return Print(roz::app::HelpText()) ? 0 : 1;
-        case roz::app::TStartAction::Version:
-            return Print(roz::app::VersionText()) ? 0 : 1;
-        case roz::app::TStartAction::Window:
+    switch (roz::window::ReadCommandLine(args)) {
+        case roz::window::TStartAction::Help:
+            return Print(roz::window::HelpText()) ? 0 : 1;
+        case roz::window::TStartAction::Version:
+            return Print(roz::window::VersionText()) ? 0 : 1;
+        case roz::window::TStartAction::Window:
             break;
     }
     if (NoDisplay()) {
-        std::fputs(roz::app::NoDisplayText().c_str(), stderr);
+        std::fputs(roz::window::NoDisplayText().c_str(), stderr);
         return 1;
     }
     QApplication application(argc, argv);
@@ -57,9 +57,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("rozedazoz"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("rozedazoz"));
-    QApplication::setWindowIcon(roz::app::ApplicationIcon());
+    QApplication::setWindowIcon(roz::window::ApplicationIcon());
 
-    roz::app::TFrmHlavni FrmHlavni;
+    roz::window::TFrmHlavni FrmHlavni;
     FrmHlavni.show();
     return QApplication::exec();
 }

@@ -1,9 +1,9 @@
-#include "app/error_box.h"
+#include "window/error_box.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-namespace roz::app {
+namespace roz::window {
 
 namespace {
 
@@ -36,4 +36,4 @@ void ShowError(const QString& message) {
     box.exec();
 }
 
-}  // namespace roz::app
+}  // namespace roz::window

@@ -1,4 +1,4 @@
-#include "app/memo.h"
+#include "window/memo.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
-namespace roz::app {
+namespace roz::window {
 
 QString PlatformLineBreak() {
 #ifdef Q_OS_WIN
@@ -127,4 +127,4 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-}  // namespace roz::app
+}  // namespace roz::window

@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <functional>
 
-namespace roz::app {
+namespace roz::window {
 
 enum class TCheckBoxState { Unchecked, Checked, Grayed };
 
@@ -52,4 +52,4 @@ private:
     std::function<void()> onClick_;
 };
 
-}  // namespace roz::app
+}  // namespace roz::window

@@ -1,10 +1,10 @@
-#include "app/anchors.h"
+#include "window/anchors.h"
 
 #include <QEvent>
 #include <QPointer>
 #include <vector>
 
-namespace roz::app {
+namespace roz::window {
 
 namespace {
 
@@ -72,4 +72,4 @@ void Anchor(QWidget* widget, Qt::Edges edges) {
     keeper->Add(widget, edges);
 }
 
-}  // namespace roz::app
+}  // namespace roz::window

@@ -5,7 +5,7 @@
 #include <QTabBar>
 #include <QWidget>
 
-namespace roz::app {
+namespace roz::window {
 
 class TTabControl : public QWidget {
     Q_OBJECT
@@ -35,4 +35,4 @@ private:
     QTabBar* strip_;
 };
 
-}  // namespace roz::app
+}  // namespace roz::window

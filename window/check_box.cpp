@@ -1,8 +1,8 @@
-#include "app/check_box.h"
+#include "window/check_box.h"
 
-#include "app/error_box.h"
+#include "window/error_box.h"
 
-namespace roz::app {
+namespace roz::window {
 
 TCheckBox::TCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {}
 
@@ -65,4 +65,4 @@ void TCheckBox::nextCheckState() {
 
 bool TCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
-}  // namespace roz::app
+}  // namespace roz::window

@@ -5,9 +5,9 @@
 #include <QPixmap>
 #include <cstdio>
 
-#include "app/UHlavni.h"
-#include "app/error_box.h"
-#include "app/icon.h"
+#include "window/UHlavni.h"
+#include "window/error_box.h"
+#include "window/icon.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -16,9 +16,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication::setApplicationName(QStringLiteral("rozedazoz"));
-    QApplication::setWindowIcon(roz::app::ApplicationIcon());
+    QApplication::setWindowIcon(roz::window::ApplicationIcon());
 
-    roz::app::TFrmHlavni window;
+    roz::window::TFrmHlavni window;
     window.generator() = roz::Generator::Fixed(2009);
     window.Memo1->SetText(QStringLiteral("Ahoj světe! Jak se máš? Dneska je krásný den."));
     window.btnpreloz->click();

@@ -18,17 +18,17 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/bevel.h"
-#include "app/check_box.h"
-#include "app/memo.h"
-#include "app/spin_edit.h"
-#include "app/tab_control.h"
+#include "window/bevel.h"
+#include "window/check_box.h"
+#include "window/memo.h"
+#include "window/spin_edit.h"
+#include "window/tab_control.h"
 #include "engine/compiled.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/store.h"
 
-namespace roz::app {
+namespace roz::window {
 
 class TFrmHlavni : public QWidget {
     Q_OBJECT
@@ -121,4 +121,4 @@ private:
     TCheckBoxState savedCaseState_ = TCheckBoxState::Unchecked;
 };
 
-}  // namespace roz::app
+}  // namespace roz::window
