@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "cli/run.h"
+#include "i18n/messages.h"
 
 int main(int argc, char** argv) {
     // A closed output pipe then fails the write with EPIPE, and Run stops
     // quietly; the process then ends by SIGPIPE all the same, as `cat` does.
     std::signal(SIGPIPE, SIG_IGN);
+    roz::i18n::InitMessages();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const int status = roz::cli::Run(args, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
     if (status != roz::cli::kOutputClosed) return status;

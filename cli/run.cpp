@@ -20,6 +20,7 @@
 #include "engine/settings.h"
 #include "engine/store.h"
 #include "engine/stream.h"
+#include "i18n/messages.h"
 
 namespace roz::cli {
 namespace {
@@ -28,6 +29,10 @@ namespace {
 // and its output stay in the processor's caches, large enough that system
 // calls cost nothing worth counting.
 constexpr std::size_t kBlockSize = 128 * 1024;
+
+// The engine's own error messages, English in the engine and translated when
+// reported.
+[[maybe_unused]] constexpr const char* kEngineMessages[] = {i18n::TrLater("Division by zero")};
 
 void Report(int fd, std::string_view message) {
     const std::string line = "kudrnej: " + std::string(message) + "\n";
@@ -53,7 +58,7 @@ public:
             Start();
             stream_->Feed(text, out);
         } catch (const Error& e) {
-            failed_ = e.what();
+            failed_ = i18n::Tr(e.what());
         }
     }
 
@@ -61,7 +66,7 @@ public:
         try {
             if (stream_) stream_->Finish(out);
         } catch (const Error& e) {
-            failed_ = e.what();
+            failed_ = i18n::Tr(e.what());
         }
         if (failed_) throw Failure(*failed_);
     }
@@ -99,14 +104,18 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
     const ParseResult parsed = ParseArguments(args);
     try {
         switch (parsed.action) {
-            case Action::UsageError:
-                Report(stderr_fd, parsed.error + "; try 'kudrnej --help'");
+            case Action::UsageError: {
+                // TRANSLATORS: one of the "invalid ..." or "... option ..." messages.
+                const char* usage = i18n::Tr("%s; try 'kudrnej --help'");
+                Report(stderr_fd, i18n::Format(usage, {parsed.error}));
                 return kExitUsage;
+            }
             case Action::Help:
                 WriteAll(stdout_fd, HelpText());
                 return kExitSuccess;
             case Action::Version:
-                WriteAll(stdout_fd, "kudrnej (Ri)rozedazoz " + std::string(kVersion) + "\n");
+                WriteAll(stdout_fd,
+                         i18n::Format(i18n::Tr("kudrnej (Ri)rozedazoz %s\n"), {kVersion}));
                 return kExitSuccess;
             case Action::Run:
                 break;
@@ -167,7 +176,7 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
     } catch (const Failure& e) {
         Report(stderr_fd, e.what());
     } catch (const std::bad_alloc&) {
-        Report(stderr_fd, "out of memory");
+        Report(stderr_fd, i18n::Tr("out of memory"));
     }
     return kExitFailure;
 }

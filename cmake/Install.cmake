@@ -42,6 +42,14 @@ set(ROZ_DEBIAN_REVISION "1~upstream" CACHE STRING
 # The window's icon; the PNG sizes of the hicolor theme are drawn from it.
 set(ROZ_ICON_SVG "${PROJECT_SOURCE_DIR}/window/icons/rozedazoz.svg"
     CACHE FILEPATH "Scalable icon of the window")
+# A build folder configured before the sources moved keeps a path that is
+# gone, and the package would lose its icons without a word: back to the
+# project's own.
+if(NOT EXISTS "${ROZ_ICON_SVG}")
+  message(STATUS "ROZ_ICON_SVG ${ROZ_ICON_SVG} does not exist: using window/icons/rozedazoz.svg")
+  set(ROZ_ICON_SVG "${PROJECT_SOURCE_DIR}/window/icons/rozedazoz.svg"
+      CACHE FILEPATH "Scalable icon of the window" FORCE)
+endif()
 set(ROZ_ICON_SIZES 32 48 128 256)
 
 set(_roz_pkg_src "${PROJECT_SOURCE_DIR}/packaging")

@@ -37,6 +37,9 @@ struct KudrnejRun {
     std::filesystem::path errors;  // standard error
     std::filesystem::path folder;  // working folder; empty for the test's own
     Sink sink = Sink::File;
+    // The language settings kudrnej sees, in place of the test's own
+    // LANGUAGE, LC_* and LANG: English messages unless a row asks otherwise.
+    std::vector<std::string> locale = {"LC_ALL=C.UTF-8"};
     // A run still going after this long is killed and reported as hung.
     std::chrono::seconds hang = std::chrono::seconds(90);
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/messages.h"
 #include "window/UHlavni.h"
 #include "window/command_line.h"
 #include "window/icon.h"
@@ -35,6 +36,9 @@ bool Print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The terminal texts (--help, --version, no display) in the user's
+    // language; the window's captions are Czech whatever the language.
+    roz::i18n::InitMessages();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     switch (roz::window::ReadCommandLine(args)) {
         case roz::window::TStartAction::Help:

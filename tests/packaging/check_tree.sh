@@ -17,7 +17,8 @@ if [ "$cli" = 1 ]; then
         share/bash-completion/completions/kudrnej share/zsh/vendor-completions/_kudrnej)
 fi
 if [ "$window" = 1 ] || [ "$cli" = 1 ]; then
-    expected+=(share/doc/rozedazoz/copyright share/doc/rozedazoz/changelog.Debian.gz)
+    expected+=(share/doc/rozedazoz/copyright share/doc/rozedazoz/changelog.Debian.gz
+        share/locale/cs/LC_MESSAGES/rozedazoz.mo)
 fi
 if [ "$window" = 1 ]; then
     expected+=(bin/rozedazoz share/man/man1/rozedazoz.1.gz share/man/cs/man1/rozedazoz.1.gz
