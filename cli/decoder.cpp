@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/decoder.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/file.h"
 
 #include <fcntl.h>

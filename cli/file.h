@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An input of kudrnej as a file descriptor with one owner.
 #pragma once
 

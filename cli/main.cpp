@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kudrnej: rewrites Czech text from files or standard input to standard output.
 #include <unistd.h>
 

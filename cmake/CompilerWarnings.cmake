@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One INTERFACE target carries the warning flags; every target links it.
 # Warnings are on in every build; they stop the build only where asked
 # (-DROZ_WARNINGS_AS_ERRORS=ON, as ./test and CI do), so another compiler,

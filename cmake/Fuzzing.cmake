@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # -DROZ_BUILD_FUZZ=ON (clang only) instruments every target for libFuzzer's
 # coverage feedback and builds them with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the fuzz targets themselves link libFuzzer's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules and the Debian package.
 #
 # Included from the top-level CMakeLists.txt after the programs' folders, so

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # -DROZ_SANITIZE=ON builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report aborts the program.
 option(ROZ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Message catalogues, through GNU gettext. po/rozedazoz.pot is the template
 # xgettext makes from the messages marked with Tr and TrLater in cli/ and
 # window/; po/LANG.po holds one language. Each LANG.po becomes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "i18n/messages.h"
 
 #include <clocale>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' messages in the user's language, through GNU gettext: the
 // catalogue "rozedazoz" (po/ in the sources), found beside the program in
 // ../share/locale (so a build folder, an installed tree and an unpacked

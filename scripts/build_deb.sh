@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package as Debian builds one, apart from the builds for
 # development and testing: in BUILD_DIR (default build/package-build), with
 # no build type of CMake's own and the compiler and linker flags of

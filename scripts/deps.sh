@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by ./run and ./test: installs the Debian packages the build needs,
 # only when something is missing, so a second call does nothing. The lists
 # hold everything a minimal Debian 12 lacks for ./run, ./test and the README's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kudrnej_runner.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the real kudrnej from a test: its standard input from a file, its
 // standard output to a file or one of the pipes below, its standard error to a
 // file, and its end (exit status, signal or hang) read back. The end-to-end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kudrnej and rozedazoz answer in the user's language: Czech from the
 // catalogue under a Czech locale, English under any other. Each row runs the
 // real program with only the language settings it names (the rest of the

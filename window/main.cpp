@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: --help and --version, the application object and its title, the
 // main window FrmHlavni, the event loop. Other arguments are Qt's.
 #include <QApplication>

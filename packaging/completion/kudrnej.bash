@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Bash completion for kudrnej: its options, the values of --case (those of the
 # direction chosen so far: -r/--reverse takes off or lower) and --encoding,
 # and file names. Installed as share/bash-completion/completions/kudrnej,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the message catalogues against the sources: the template po/rozedazoz.pot
 # holds exactly the messages xgettext finds now, and each LANG.po translates
 # every one of them (none untranslated, none fuzzy) and passes msgfmt --check

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the locale cs_CZ.UTF-8 in OUT for the tests alone (they point LOCPATH
 # at OUT), from the locale sources of Debian's package locales, so the tests
 # need no change to the system's locales. Does nothing when OUT has it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Completes kudrnej command lines in bash as a user's Tab would: bash-completion
 # loads the completion from the installed tree (PREFIX/share, found through
 # XDG_DATA_DIRS as Debian's /usr/share is) the first time kudrnej is

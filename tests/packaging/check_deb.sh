@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the Debian package that build_deb.sh left in DEB_DIR: its control
 # fields, its programs (stripped, hardened as dpkg-buildflags asks) and its
 # contents; then unpacks it with dpkg-deb -x and runs the unpacked kudrnej.

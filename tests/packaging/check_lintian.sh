@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs lintian on the package in DEB_DIR with its default profile, no
 # overrides and nothing suppressed: any error or warning fails. Informational
 # tags are printed (lintian -I) but pass; docs/design.md says why they stay.

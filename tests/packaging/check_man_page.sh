@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the manual page: groff formats it without a warning, and, given the
 # program, it names exactly the options that `PROGRAM --help` names, and each
 # example in its EXAMPLES (PŘÍKLADY) section, if it has one, prints what the page shows.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks an installed tree (a prefix such as $tmp/usr): exactly the expected
 # files, icons of the right pixel sizes, and the desktop entry, icon and
 # metainfo pointing at each other.
