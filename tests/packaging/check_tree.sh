@@ -58,6 +58,19 @@ for page in "$prefix"/share/man/man1/*.1.gz "$prefix"/share/man/*/man1/*.1.gz; d
         || fail "$page does not name $program $version"
 done
 
+# man -L cs finds the Czech pages where they are installed (through MANPATH,
+# as man finds /usr/share/man) and formats them.
+if command -v man >/dev/null; then
+    for page in "$prefix"/share/man/cs/man1/*.1.gz; do
+        [ -e "$page" ] || continue
+        program=$(basename "$page" .1.gz)
+        found=$(MANPATH="$prefix/share/man" man -L cs -w "$program") || fail "man -L cs -w $program failed"
+        [ "$found" = "$page" ] || fail "man -L cs $program finds $found, not $page"
+        MANPATH="$prefix/share/man" MANWIDTH=80 LC_ALL=C.UTF-8 man -L cs "$program" 2>&1 |
+            grep -q "^JMÉNO" || fail "man -L cs $program does not show the Czech page"
+    done
+fi
+
 doc="$prefix/share/doc/rozedazoz"
 if [ -e "$doc/copyright" ]; then
     head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
