@@ -14,7 +14,6 @@
 #include "cli/failure.h"
 #include "cli/file.h"
 #include "cli/options.h"
-#include "cli/version.h"
 #include "cli/writer.h"
 #include "engine/compiled.h"
 #include "engine/random.h"
@@ -22,6 +21,7 @@
 #include "engine/store.h"
 #include "engine/stream.h"
 #include "i18n/messages.h"
+#include "version.h"
 
 namespace roz::cli {
 namespace {

@@ -15,42 +15,9 @@ include(GNUInstallDirs)
 # matched to its menu entry and icon; the metainfo launches that entry.
 set(ROZ_APP_ID "cz.rozedazoz.Rozedazoz")
 set(ROZ_DESKTOP_NAME "rozedazoz")
-# The release the about line names ("verze 0.3.0 - 27.09.2009"); the version
-# itself is project(VERSION) in the top-level CMakeLists.txt.
-set(ROZ_RELEASE_DATE "2009-09-27")
-# Addresses. The project owns no domain, so none is built in: whoever
-# publishes it sets these. An empty one leaves its field out (AppStream home
-# page and screenshot, Debian Homepage, the copyright file's Source); the
-# Debian package must name a maintainer, so without one it names an address
-# under the reserved domain .invalid, which says that none was set.
-set(ROZ_HOMEPAGE "" CACHE STRING "Web address of the project's home page (empty: none)")
-# AppStream accepts only a web address for a screenshot: where the publisher
-# serves docs/screenshot.png.
-set(ROZ_SCREENSHOT_URL "" CACHE STRING
-    "Web address of docs/screenshot.png named in the AppStream metainfo (empty: none)")
-# A build folder configured by an earlier version holds the address that
-# version built in, on a domain the project does not own: drop it.
-if(ROZ_SCREENSHOT_URL MATCHES "^https://rozedazoz\\.cz/")
-  set(ROZ_SCREENSHOT_URL "" CACHE STRING "" FORCE)
-endif()
-set(ROZ_MAINTAINER "" CACHE STRING
-    "Maintainer of the Debian package, as \"Name <e-mail>\" (empty: an address under .invalid)")
-# The package is built by the project, not by Debian: its revision sorts
-# before Debian's own first one ("1~upstream" < "1"), and lintian takes it for
-# no first upload to Debian, which would have to close a bug.
-set(ROZ_DEBIAN_REVISION "1~upstream" CACHE STRING
-    "Debian revision of the package (0.3.0-1~upstream; a distribution's own is 1)")
-# The window's icon; the PNG sizes of the hicolor theme are drawn from it.
-set(ROZ_ICON_SVG "${PROJECT_SOURCE_DIR}/window/icons/rozedazoz.svg"
-    CACHE FILEPATH "Scalable icon of the window")
-# A build folder configured before the sources moved keeps a path that is
-# gone, and the package would lose its icons without a word: back to the
-# project's own.
-if(NOT EXISTS "${ROZ_ICON_SVG}")
-  message(STATUS "ROZ_ICON_SVG ${ROZ_ICON_SVG} does not exist: using window/icons/rozedazoz.svg")
-  set(ROZ_ICON_SVG "${PROJECT_SOURCE_DIR}/window/icons/rozedazoz.svg"
-      CACHE FILEPATH "Scalable icon of the window" FORCE)
-endif()
+# The version and the release date come from cmake/Version.cmake; the
+# addresses, the Debian revision and the icon are options (cmake/Options.cmake).
+# The PNG sizes of the hicolor theme are drawn from the icon.
 set(ROZ_ICON_SIZES 32 48 128 256)
 
 set(_roz_pkg_src "${PROJECT_SOURCE_DIR}/packaging")

@@ -29,7 +29,7 @@ mkdir -p "$build"
 "$cmake" -S "$root" -B "$build" "${generator[@]}" \
     -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="$cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
-    -DROZ_BUILD_TESTS=OFF "$@" >"$build/configure.log" 2>&1 || {
+    -DROZ_BUILD_TESTS=OFF -DROZ_BUILD_BENCHMARKS=OFF "$@" >"$build/configure.log" 2>&1 || {
     cat "$build/configure.log" >&2
     fail "configuring the package build failed"
 }

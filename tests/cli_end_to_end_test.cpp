@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/version.h"
 #include "engine/compiled.h"
 #include "engine/random.h"
 #include "engine/store.h"
 #include "engine/transform.h"
 #include "kudrnej_runner.h"
+#include "version.h"
 
 namespace {
 
@@ -350,7 +350,7 @@ TEST_F(Kudrnej, HelpAndVersion) {
 
     const Outcome version = Run({"-V"}, "");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "kudrnej (Ri)rozedazoz " + std::string(roz::cli::kVersion) + "\n");
+    EXPECT_EQ(version.out, "kudrnej (Ri)rozedazoz " + std::string(roz::kVersion) + "\n");
 }
 
 }  // namespace

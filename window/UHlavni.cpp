@@ -6,13 +6,15 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/transform.h"
+#include "version.h"
 #include "window/anchors.h"
 #include "window/button.h"
 #include "window/error_box.h"
-#include "engine/transform.h"
 
 namespace roz::window {
 
@@ -91,7 +93,9 @@ void TFrmHlavni::CreateControls() {
     tabs->AddTab(QStringLiteral("Kudrnej (z češtiny)"));
     tabs->AddTab(QStringLiteral("Dekudrnej (do češtiny)"));
     lblcopy = MakeLabel(this, "lblcopy", {0, 290, 442, 15},
-                        QStringLiteral("(Ri)rozedazoz verze 0.3.0 - 27.09.2009"), Qt::AlignCenter);
+                        QString::fromUtf8("(Ri)rozedazoz verze " + std::string(kVersion) + " - " +
+                                          std::string(kReleaseDate)),
+                        Qt::AlignCenter);
 
     Label4 = MakeLabel(tabs, "Label4", {200, 29, 70, 13}, QStringLiteral("Zdrojový text:"));
     Memo1 = Make<TMemo>(tabs, "Memo1", {200, 45, 233, 105});

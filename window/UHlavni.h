@@ -19,15 +19,15 @@
 #include <QWidget>
 #include <optional>
 
+#include "engine/compiled.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/store.h"
 #include "window/bevel.h"
 #include "window/check_box.h"
 #include "window/memo.h"
 #include "window/spin_edit.h"
 #include "window/tab_control.h"
-#include "engine/compiled.h"
-#include "engine/random.h"
-#include "engine/settings.h"
-#include "engine/store.h"
 
 namespace roz::window {
 
@@ -48,28 +48,28 @@ public:
 
     // The controls, under their names in the window's layout; each is also its
     // widget's objectName.
-    QLabel* lblcopy;
-    TTabControl* tabs;
-    TMemo* Memo1;  // source box
-    QPushButton* Button2;
-    TMemo* Memo2;  // result box
-    QGroupBox* GroupBox1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    TCheckBox* CheckBox1;
-    TCheckBox* CheckBox4;
-    TCheckBox* CheckBox3;
-    TCheckBox* CheckBox2;
-    TSpinEdit* SpinEdit1;
-    TSpinEdit* SpinEdit2;
-    QPushButton* btnpreloz;  // run button
-    QPushButton* Button1;
-    QLabel* Label4;
-    QLabel* Label5;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    TBevel* Bevel1;
+    QLabel* lblcopy;         // about line under the tabs: name, version, release date
+    TTabControl* tabs;       // direction: Kudrnej (forward) or Dekudrnej (reverse)
+    TMemo* Memo1;            // source box: the text to rewrite
+    QPushButton* Button2;    // "Zkopíruj zdroj": copies the source box's selection
+    TMemo* Memo2;            // result box, read-only, at most kResultCapacity characters
+    QGroupBox* GroupBox1;    // "Nastavení programu": the options below
+    QLabel* Label1;          // "If random(" before SpinEdit1
+    QLabel* Label2;          // ") mod" between the spin edits
+    QLabel* Label3;          // "<> 0" after SpinEdit2
+    TCheckBox* CheckBox1;    // letter case: grayed alternating, checked random; reverse: lower
+    TCheckBox* CheckBox4;    // appends a babble phrase (forward only)
+    TCheckBox* CheckBox3;    // appends a smiley (forward only)
+    TCheckBox* CheckBox2;    // applies the rule table (kv>q, š>sh or back)
+    TSpinEdit* SpinEdit1;    // N of the random case change, random(N)
+    TSpinEdit* SpinEdit2;    // M of the random case change, mod M
+    QPushButton* btnpreloz;  // run button: rewrites Memo1 into Memo2 in the tab's direction
+    QPushButton* Button1;    // "Smaž texty": empties both boxes
+    QLabel* Label4;          // "Zdrojový text:" over the source box
+    QLabel* Label5;          // "Výsledný text:" over the result box
+    QPushButton* Button3;    // "Zkopíruj výsledek": copies the result box's selection
+    QPushButton* Button4;    // "Výsledný text na zdrojový": the result becomes the source
+    TBevel* Bevel1;          // frame around the run button
 
     // Creation handler: loads the built-in vocabulary and compiles it.
     void FormCreate();

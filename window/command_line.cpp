@@ -2,6 +2,7 @@
 #include "window/command_line.h"
 
 #include "i18n/messages.h"
+#include "version.h"
 
 namespace roz::window {
 
@@ -34,7 +35,7 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
-    return i18n::Format(i18n::Tr("rozedazoz (Ri)rozedazoz %s\n"), {PROJECT_VERSION});
+    return i18n::Format(i18n::Tr("rozedazoz (Ri)rozedazoz %s\n"), {kVersion});
 }
 
 std::string NoDisplayText() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "i18n/messages.h"
+#include "version.h"
 #include "window/UHlavni.h"
 #include "window/command_line.h"
 #include "window/icon.h"
@@ -60,7 +61,7 @@ int main(int argc, char* argv[]) {
     // Qt's display name: Qt would append that to the caption in the title bar,
     // which reads "(Ri)Rozedazoz" alone.
     QApplication::setApplicationName(QStringLiteral("rozedazoz"));
-    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    QApplication::setApplicationVersion(QString::fromUtf8(std::string(roz::kVersion)));
     QGuiApplication::setDesktopFileName(QStringLiteral("rozedazoz"));
     QApplication::setWindowIcon(roz::window::ApplicationIcon());
 
