@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Two builds of kudrnej side by side on the Czech corpus: before and after a change.
 
 Runs OLD and NEW interleaved (old, new, then new, old, and so on, so that a

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """kudrnej against the equivalent GNU sed script, on real Czech text.
 
 Builds a Czech corpus of at least 10 MB from Debian packages (manual pages,

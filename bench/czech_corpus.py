@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Czech corpus the benchmarks run on, made from Debian packages.
 
 Manual pages, fortunes and the help of aptitude, LibreOffice, LilyPond and GIMP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the two transformations on Czech text of 1 KB, 1 MB and 10 MB.
 //
 //   build/bin/engine_bench                      # every size

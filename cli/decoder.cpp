@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/decoder.h"
 
 #include <cstdio>
@@ -5,6 +6,7 @@
 
 #include "cli/encoding.h"
 #include "cli/failure.h"
+#include "i18n/messages.h"
 
 namespace roz::cli {
 namespace {
@@ -27,15 +29,19 @@ void InputDecoder::BeginInput(std::string name) { sources_.push_back({std::move(
 void InputDecoder::Refuse(std::size_t offset, std::string_view bytes) const {
     const auto [name, local] = Locate(sources_, offset);
     if (encoding_ == Encoding::Utf8) {
-        throw Failure(std::string(name) + ": not valid UTF-8 at byte offset " +
-                      std::to_string(local) +
-                      "; if it is Windows-1250 text, use --encoding=windows-1250");
+        const char* message = i18n::Tr(
+            // TRANSLATORS: the input's name (a path or "standard input"),
+            // then the offset in bytes, from 0, of the first byte refused.
+            "%s: not valid UTF-8 at byte offset %s; if it is Windows-1250 text, use "
+            "--encoding=windows-1250");
+        throw Failure(i18n::Format(message, {name, std::to_string(local)}));
     }
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X",
                   static_cast<unsigned>(static_cast<unsigned char>(bytes.front())));
-    throw Failure(std::string(name) + ": byte " + byte + " at byte offset " +
-                  std::to_string(local) + " is not a Windows-1250 character");
+    throw Failure(
+        i18n::Format(i18n::Tr("%s: byte %s at byte offset %s is not a Windows-1250 character"),
+                     {name, byte, std::to_string(local)}));
 }
 
 void InputDecoder::Decode(std::string_view bytes, std::string& text) {

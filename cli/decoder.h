@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input bytes to UTF-8 text as kudrnej reads them: checked when the encoding is
 // UTF-8, converted from Windows-1250 otherwise, with refused input named by its
 // file and byte offset.

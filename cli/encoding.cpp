@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/encoding.h"
 
 #include <iconv.h>
@@ -11,6 +12,7 @@
 
 #include "engine/text.h"
 #include "engine/utf8.h"
+#include "i18n/messages.h"
 
 namespace roz::cli {
 namespace {
@@ -20,8 +22,8 @@ class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) {
-            throw std::runtime_error(std::string("no conversion from ") + from + " to " + to +
-                                     ": " + std::strerror(errno));
+            throw std::runtime_error(i18n::Format(i18n::Tr("no conversion from %s to %s: %s"),
+                                                  {from, to, std::strerror(errno)}));
         }
     }
     ~Converter() { iconv_close(cd_); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kudrnej's encodings: checking UTF-8, finding where a block cuts a character
 // off, and converting between UTF-8 and Windows-1250 with the C library's iconv.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What stops a run of kudrnej: a refused input, or a failed read or write.
 #pragma once
 

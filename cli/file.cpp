@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/file.h"
 
 #include <fcntl.h>
@@ -7,18 +8,19 @@
 #include <cstring>
 
 #include "cli/failure.h"
+#include "i18n/messages.h"
 
 namespace roz::cli {
 namespace {
 
 std::string ReadError(const std::string& name, int error) {
-    return "cannot read '" + name + "': " + std::strerror(error);
+    return i18n::Format(i18n::Tr("cannot read '%s': %s"), {name, std::strerror(error)});
 }
 
 }  // namespace
 
 InputFile::InputFile(const std::string& path, int stdin_fd)
-    : name_(path == "-" ? std::string(kStdinName) : path),
+    : name_(path == "-" ? std::string(i18n::Tr(kStdinName)) : path),
       fd_(path == "-" ? stdin_fd : open(path.c_str(), O_RDONLY | O_CLOEXEC)),
       owned_(path != "-") {
     if (fd_ < 0) throw Failure(ReadError(path, errno));

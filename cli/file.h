@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An input of kudrnej as a file descriptor with one owner.
 #pragma once
 
@@ -5,10 +6,12 @@
 #include <span>
 #include <string>
 
+#include "i18n/messages.h"
+
 namespace roz::cli {
 
 // The name standard input is reported by, for "-".
-inline constexpr const char* kStdinName = "standard input";
+inline constexpr const char* kStdinName = i18n::TrLater("standard input");
 
 // One input: the file `path` opened for reading, or for "-" the descriptor
 // `stdin_fd`, which stays open (it is the caller's). An opened file is closed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/options.h"
 
 #include <algorithm>
@@ -5,6 +6,8 @@
 #include <cctype>
 #include <charconv>
 #include <system_error>
+
+#include "i18n/messages.h"
 
 namespace roz::cli {
 namespace {
@@ -69,17 +72,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     });
 }
 
-// Appended piece by piece: `"'" + std::string(text)` inserts at the front,
-// where GCC 12 at -O3 warns falsely (-Wrestrict) inside the string code.
-std::string Quoted(std::string_view text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '\'';
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
-
 ParseResult Usage(std::string message) {
     ParseResult result;
     result.action = Action::UsageError;
@@ -114,8 +106,9 @@ std::string Apply(Collected& c, const OptionDef& def, std::string_view value) {
         case Id::Modulus: {
             const auto number = ParseInt32(value);
             if (!number) {
-                return "invalid --" + std::string(def.name) + " " + Quoted(value) +
-                       ": not a 32-bit integer";
+                // TRANSLATORS: the option's name (range or modulus), then its value.
+                return i18n::Format(i18n::Tr("invalid --%s '%s': not a 32-bit integer"),
+                                    {def.name, value});
             }
             (def.id == Id::Range ? s.RandomRange : s.CaseModulus) = *number;
             break;
@@ -135,7 +128,8 @@ std::string Apply(Collected& c, const OptionDef& def, std::string_view value) {
         case Id::Seed: {
             const auto seed = ParseUint32(value);
             if (!seed)
-                return "invalid --seed " + Quoted(value) + ": not a number from 0 to 4294967295";
+                return i18n::Format(
+                    i18n::Tr("invalid --seed '%s': not a number from 0 to 4294967295"), {value});
             c.options.seed = *seed;
             break;
         }
@@ -145,7 +139,8 @@ std::string Apply(Collected& c, const OptionDef& def, std::string_view value) {
             } else if (EqualsIgnoringCase(value, "windows-1250")) {
                 c.options.encoding = Encoding::Windows1250;
             } else {
-                return "invalid --encoding " + Quoted(value) + ": use utf-8 or windows-1250";
+                return i18n::Format(i18n::Tr("invalid --encoding '%s': use utf-8 or windows-1250"),
+                                    {value});
             }
             break;
         case Id::Fix:
@@ -178,11 +173,15 @@ std::string ResolveCase(Collected& c) {
     } else if (!reverse && value == "random") {
         s.CaseMode = TCaseMode::Random;
     } else if (reverse) {
-        return "invalid --case " + Quoted(value) + " with --reverse: use off or lower";
+        return i18n::Format(i18n::Tr("invalid --case '%s' with --reverse: use off or lower"),
+                            {value});
+    } else if (value == "lower") {
+        return i18n::Format(i18n::Tr("invalid --case '%s': use off, alternating or random "
+                                     "(lower goes with --reverse)"),
+                            {value});
     } else {
-        const std::string_view hint = value == "lower" ? " (lower goes with --reverse)" : "";
-        return "invalid --case " + Quoted(value) + ": use off, alternating or random" +
-               std::string(hint);
+        return i18n::Format(i18n::Tr("invalid --case '%s': use off, alternating or random"),
+                            {value});
     }
     return {};
 }
@@ -226,7 +225,9 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
             const std::size_t eq = arg.find('=');
             const std::string_view name = arg.substr(2, eq == std::string_view::npos ? eq : eq - 2);
             const OptionDef* def = FindLong(name);
-            if (def == nullptr) return Usage("unknown option " + Quoted(arg.substr(0, eq)));
+            if (def == nullptr) {
+                return Usage(i18n::Format(i18n::Tr("unknown option '%s'"), {arg.substr(0, eq)}));
+            }
             std::string_view value;
             if (def->takes_value) {
                 if (eq != std::string_view::npos) {
@@ -234,10 +235,10 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
                 } else if (i + 1 < args.size()) {
                     value = args[++i];
                 } else {
-                    return Usage("option '--" + std::string(name) + "' needs a value");
+                    return Usage(i18n::Format(i18n::Tr("option '--%s' needs a value"), {name}));
                 }
             } else if (eq != std::string_view::npos) {
-                return Usage("option '--" + std::string(name) + "' takes no value");
+                return Usage(i18n::Format(i18n::Tr("option '--%s' takes no value"), {name}));
             }
             if (def->id == Id::Help) return Acting(Action::Help);
             if (def->id == Id::Version) return Acting(Action::Version);
@@ -247,7 +248,11 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
         // A bundle of short flags such as -r or -rh.
         for (const char letter : arg.substr(1)) {
             const OptionDef* def = FindShort(letter);
-            if (def == nullptr) return Usage("unknown option " + Quoted(std::string("-") + letter));
+            if (def == nullptr) {
+                const char option[] = {'-', letter};
+                return Usage(
+                    i18n::Format(i18n::Tr("unknown option '%s'"), {std::string_view(option, 2)}));
+            }
             if (def->id == Id::Help) return Acting(Action::Help);
             if (def->id == Id::Version) return Acting(Action::Version);
             Apply(c, *def, {});
@@ -255,63 +260,70 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
     }
     if (std::string error = ResolveCase(c); !error.empty()) return Usage(error);
     if (c.options.fix && c.options.direction != Direction::Reverse) {
-        return Usage("--fix goes with --reverse");
+        return Usage(i18n::Tr("--fix goes with --reverse"));
     }
-    if (c.options.explain && !c.options.fix) return Usage("--explain goes with --fix");
+    if (c.options.explain && !c.options.fix) return Usage(i18n::Tr("--explain goes with --fix"));
     ParseResult result;
     result.options = std::move(c.options);
     return result;
 }
 
 std::string HelpText() {
-    return R"(Usage: kudrnej [OPTION]... [FILE]...
-Rewrite Czech text into chat style ("Kudrnej") or back into plain Czech
-("Dekudrnej"). Reads the FILEs in order as one text (standard input when there
-is none, or for "-") and writes the result to standard output. Line breaks are
-kept as they come; empty input gives empty output. A UTF-8 byte-order mark at
-the start of the input is no text: it is written back first in the output.
-
-  -r, --reverse       restore plain Czech ("Dekudrnej") instead of rewriting it
-      --case=MODE     letter case: off, alternating (default) or random;
-                      with --reverse: off or lower (default); off changes no
-                      case itself, but the rules still write their replacements
-                      as the table has them (Štěpán gives shtepaaan)
-      --range=N       N of the random case change (default 4)
-      --modulus=M     M of the random case change (default 2): a character
-                      is lower-cased when random(N) + 1 is a multiple of M
-      --no-replace    do not apply the rule table (kv>q, š>sh, ... or back)
-      --no-smiley     do not append a smiley (forward only)
-      --no-babble     do not append a babble phrase (forward only)
-      --keep-links    leave web and e-mail addresses and @mentions exactly as
-                      they are (both directions)
-      --seed=S        seed the generator with S (0 to 4294967295) instead of the
-                      clock: the same seed always gives the same output
-      --encoding=ENC  utf-8 (default) or windows-1250, for input and output
-      --fix           with --reverse: mend each restored word with the Czech
-                      dictionary (hunspell-cs) and word counts: háčky and
-                      čárky, w and j of foreign words, capitals; a word the
-                      dictionary does not know stays as it is
-      --explain       with --fix: list each mended word on standard error,
-                      with its candidates and the counts that decided
-  -h, --help          show this help and exit
-  -V, --version       show the version and exit
-
-N and M are signed 32-bit integers. Options that take a value also accept it
-as the next argument (--seed 7); "--" ends the options.
-
-Exit status: 0 on success; 1 when a file cannot be read, the input is not in
-the chosen encoding, a character of the result cannot be written in it, the
-random case change divides by zero (M = 0), the output cannot be written or
---fix finds no Czech dictionary (install hunspell-cs);
-2 for a command line that is not understood. An output pipe that closes early
-(kudrnej ... | head) ends kudrnej quietly by SIGPIPE, as it ends cat.
-
-Examples:
-  printf 'Ahoj světe' | kudrnej --seed=7
-  kudrnej -r chat.txt > dopis.txt
-  kudrnej -r --fix chat.txt > dopis.txt
-  kudrnej --encoding=windows-1250 stary.txt > chat.txt
-)";
+    // One message a paragraph, so that a translation can word and wrap each
+    // as it needs; the option names, values and examples stay as they are.
+    std::string text = i18n::Tr("Usage: kudrnej [OPTION]... [FILE]...\n");
+    text += i18n::Tr(
+        "Rewrite Czech text into chat style (\"Kudrnej\") or back into plain Czech\n"
+        "(\"Dekudrnej\"). Reads the FILEs in order as one text (standard input when there\n"
+        "is none, or for \"-\") and writes the result to standard output. Line breaks are\n"
+        "kept as they come; empty input gives empty output. A UTF-8 byte-order mark at\n"
+        "the start of the input is no text: it is written back first in the output.\n");
+    text += "\n";
+    text += i18n::Tr(
+        "  -r, --reverse       restore plain Czech (\"Dekudrnej\") instead of rewriting it\n"
+        "      --case=MODE     letter case: off, alternating (default) or random;\n"
+        "                      with --reverse: off or lower (default); off changes no\n"
+        "                      case itself, but the rules still write their replacements\n"
+        "                      as the table has them (Štěpán gives shtepaaan)\n"
+        "      --range=N       N of the random case change (default 4)\n"
+        "      --modulus=M     M of the random case change (default 2): a character\n"
+        "                      is lower-cased when random(N) + 1 is a multiple of M\n"
+        "      --no-replace    do not apply the rule table (kv>q, š>sh, ... or back)\n"
+        "      --no-smiley     do not append a smiley (forward only)\n"
+        "      --no-babble     do not append a babble phrase (forward only)\n"
+        "      --keep-links    leave web and e-mail addresses and @mentions exactly as\n"
+        "                      they are (both directions)\n"
+        "      --seed=S        seed the generator with S (0 to 4294967295) instead of the\n"
+        "                      clock: the same seed always gives the same output\n"
+        "      --encoding=ENC  utf-8 (default) or windows-1250, for input and output\n"
+        "      --fix           with --reverse: mend each restored word with the Czech\n"
+        "                      dictionary (hunspell-cs) and word counts: háčky and\n"
+        "                      čárky, w and j of foreign words, capitals; a word the\n"
+        "                      dictionary does not know stays as it is\n"
+        "      --explain       with --fix: list each mended word on standard error,\n"
+        "                      with its candidates and the counts that decided\n"
+        "  -h, --help          show this help and exit\n"
+        "  -V, --version       show the version and exit\n");
+    text += "\n";
+    text += i18n::Tr(
+        "N and M are signed 32-bit integers. Options that take a value also accept it\n"
+        "as the next argument (--seed 7); \"--\" ends the options.\n");
+    text += "\n";
+    text += i18n::Tr(
+        "Exit status: 0 on success; 1 when a file cannot be read, the input is not in\n"
+        "the chosen encoding, a character of the result cannot be written in it, the\n"
+        "random case change divides by zero (M = 0), the output cannot be written or\n"
+        "--fix finds no Czech dictionary (install hunspell-cs);\n"
+        "2 for a command line that is not understood. An output pipe that closes early\n"
+        "(kudrnej ... | head) ends kudrnej quietly by SIGPIPE, as it ends cat.\n");
+    text += "\n";
+    text += i18n::Tr(
+        "Examples:\n"
+        "  printf 'Ahoj světe' | kudrnej --seed=7\n"
+        "  kudrnej -r chat.txt > dopis.txt\n"
+        "  kudrnej -r --fix chat.txt > dopis.txt\n"
+        "  kudrnej --encoding=windows-1250 stary.txt > chat.txt\n");
+    return text;
 }
 
 }  // namespace roz::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of kudrnej, read into one Options value.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/run.h"
 
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include "engine/settings.h"
 #include "engine/store.h"
 #include "engine/stream.h"
+#include "i18n/messages.h"
 #include "lexicon/lexicon.h"
 #include "version.h"
 
@@ -30,6 +32,10 @@ namespace {
 // and its output stay in the processor's caches, large enough that system
 // calls cost nothing worth counting.
 constexpr std::size_t kBlockSize = 128 * 1024;
+
+// The engine's own error messages, English in the engine and translated when
+// reported.
+[[maybe_unused]] constexpr const char* kEngineMessages[] = {i18n::TrLater("Division by zero")};
 
 void Report(int fd, std::string_view message) {
     const std::string line = "kudrnej: " + std::string(message) + "\n";
@@ -61,7 +67,7 @@ public:
                 stream_->Feed(text, out);
             }
         } catch (const Error& e) {
-            failed_ = e.what();
+            failed_ = i18n::Tr(e.what());
         }
     }
 
@@ -75,7 +81,7 @@ public:
                 out = fixer_->Mend(tail, options_.explain ? &explain : nullptr);
             }
         } catch (const Error& e) {
-            failed_ = e.what();
+            failed_ = i18n::Tr(e.what());
         }
         if (failed_) throw Failure(*failed_);
     }
@@ -126,14 +132,18 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
     const ParseResult parsed = ParseArguments(args);
     try {
         switch (parsed.action) {
-            case Action::UsageError:
-                Report(stderr_fd, parsed.error + "; try 'kudrnej --help'");
+            case Action::UsageError: {
+                // TRANSLATORS: one of the "invalid ..." or "... option ..." messages.
+                const char* usage = i18n::Tr("%s; try 'kudrnej --help'");
+                Report(stderr_fd, i18n::Format(usage, {parsed.error}));
                 return kExitUsage;
+            }
             case Action::Help:
                 WriteAll(stdout_fd, HelpText());
                 return kExitSuccess;
             case Action::Version:
-                WriteAll(stdout_fd, "kudrnej (Ri)rozedazoz " + std::string(kVersion) + "\n");
+                WriteAll(stdout_fd,
+                         i18n::Format(i18n::Tr("kudrnej (Ri)rozedazoz %s\n"), {kVersion}));
                 return kExitSuccess;
             case Action::Run:
                 break;
@@ -197,7 +207,7 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
     } catch (const Failure& e) {
         Report(stderr_fd, e.what());
     } catch (const std::bad_alloc&) {
-        Report(stderr_fd, "out of memory");
+        Report(stderr_fd, i18n::Tr("out of memory"));
     }
     return kExitFailure;
 }

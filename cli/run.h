@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of kudrnej: read, decode to UTF-8, transform, encode and write, block
 // by block, so that memory stays bounded whatever the input's size, as long as
 // the input has bytes that cut it into stretches (line breaks, or other bytes

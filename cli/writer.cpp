@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/writer.h"
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include "cli/encoding.h"
 #include "cli/failure.h"
+#include "i18n/messages.h"
 
 namespace roz::cli {
 
@@ -20,9 +22,10 @@ std::string EncodeOutput(std::string_view text, Encoding encoding, std::size_t o
         throw Failure(e.what());
     }
     if (encoded.failed_at) {
-        throw Failure("the result holds " + CodePointName(text, *encoded.failed_at) +
-                      ", which cannot be written in Windows-1250 (byte offset " +
-                      std::to_string(offset + *encoded.failed_at) + " of the UTF-8 result)");
+        throw Failure(i18n::Format(i18n::Tr("the result holds %s, which cannot be written in "
+                                            "Windows-1250 (byte offset %s of the UTF-8 result)"),
+                                   {CodePointName(text, *encoded.failed_at),
+                                    std::to_string(offset + *encoded.failed_at)}));
     }
     return std::move(encoded.text);
 }
@@ -35,7 +38,7 @@ void WriteAll(int fd, std::string_view bytes) {
         } else if (errno == EPIPE) {
             throw OutputClosed();
         } else if (errno != EINTR) {
-            throw Failure(std::string("write error: ") + std::strerror(errno));
+            throw Failure(i18n::Format(i18n::Tr("write error: %s"), {std::strerror(errno)}));
         }
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kudrnej's output: the engine's UTF-8 result encoded and written as it comes.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One INTERFACE target carries the warning flags; every target links it
 # (through roz::flags). Warnings are on in every build; they stop the build
 # only where asked (ROZ_WARNINGS_AS_ERRORS, on in the presets ./test uses), so

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ROZ_BUILD_FUZZ (clang only) instruments every target for libFuzzer's
 # coverage feedback through the INTERFACE target roz_fuzz_coverage, and builds
 # them with the sanitizers (Sanitizers.cmake); the fuzz targets themselves

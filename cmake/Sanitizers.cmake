@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ROZ_SANITIZE (and ROZ_BUILD_FUZZ, which needs it) builds every target with
 # AddressSanitizer and UndefinedBehaviorSanitizer; any report aborts the
 # program. The flags sit on the INTERFACE target roz_sanitizers.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The one place of the version and its release date. project() takes the
 # version from here; the window's about line and --version, kudrnej --version
 # (through the generated version.h, target roz::version), the Debian package,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vocabulary compiled for runs. Compiling a rule table fuses its
 // one-character rows into character maps and builds the automata of the other
 // rows (under a millisecond for either built-in table); a run then only reads the

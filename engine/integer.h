@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a number field's text as a signed 32-bit integer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The random generator shared by every draw of a forward run.
 #pragma once
 

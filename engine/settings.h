@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run is told and what it may raise: its direction, the settings read
 // from the window's controls (or kudrnej's options) and the errors a
 // transformation reports.

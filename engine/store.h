@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vocabulary store: two rule tables with fixed capacities and two phrase lists.
 //
 // A rule table is a run of filled slots from slot 0 in append order, followed by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A transformation over text that arrives in chunks: the output is the same as
 // that of MangleText / RestoreText over all chunks joined into one text, while
 // only the open stretch (and a reusable working buffer) is held.

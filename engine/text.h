@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text operations that both transformations are built from.
 //
 // A text is UTF-8. One character is one code point; a byte that does not start

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/transform.h"
 
 #include "engine/stream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The transformations over a whole text: MangleText (plain Czech to chat style,
 // "Kudrnej"), RestoreText (back again, "Dekudrnej") and ApplyRules (the rule
 // rows alone). Each is a TransformStream (stream.h) fed the text in one chunk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte ranges of well-formed UTF-8, written once for the engine and kudrnej.
 //
 // A sequence is one byte below 0x80, or a lead byte followed by one to three

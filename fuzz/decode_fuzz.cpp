@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes how kudrnej reads and writes text (cli/encoding.h, cli/run.h):
 // checking UTF-8, converting from and to Windows-1250, and naming the input
 // and byte offset of the first byte refused, against the plain models of

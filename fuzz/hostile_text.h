@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns fuzz input bytes into text that is hard on a text engine.
 //
 // Every byte stands for itself, so UTF-8 text (Czech, emoji, stray lead and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed inputs of the text, transform, rules and decode fuzz targets.
 
 The targets read their input with FuzzedDataProvider: strings from the front,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the reading of a number field's text (roz::ReadInteger).
 //
 // Every input is read twice: by ReadInteger and by a plain reading written

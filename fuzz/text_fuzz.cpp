@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the text operations (engine/text.h) against a model that works on
 // whole characters instead of bytes.
 //

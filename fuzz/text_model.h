@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain models of UTF-8 and Windows-1250, written apart from the engine and
 // kudrnej so that the fuzz targets can check them against something
 // independent. Slow and simple on purpose.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the engine's MangleText, RestoreText and ApplyRules, whole and as
 // streams fed in random chunks, against the straightforward reference model
 // (tests/reference): one whole-text pass per rule slot, as the transformations

@@ -1,5 +1,7 @@
 #include "lexicon/form_index.h"
 
+#include "i18n/messages.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -50,8 +52,9 @@ std::string Identity(const Location& location) {
     for (const std::string* path : {&location.dic, &location.aff}) {
         struct stat info {};
         if (::stat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            throw DictionaryMissing("the Czech spelling dictionary is missing (" + *path +
-                                    "): install the package hunspell-cs");
+            throw DictionaryMissing(i18n::Format(
+                i18n::Tr("the Czech spelling dictionary is missing (%s): install the package hunspell-cs"),
+                {*path}));
         }
         Put(identity, static_cast<std::uint64_t>(info.st_size));
         Put(identity, static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
@@ -104,12 +107,14 @@ std::unique_ptr<FormIndex> FormIndex::Open(const Location& location, const Note&
     if (index->Map(location.cache, identity)) return index;
     const std::string unmunch = FindProgram(location.unmunch);
     if (unmunch.empty()) {
-        throw DictionaryMissing("unmunch, which expands the Czech dictionary, is missing: "
-                                "install the package hunspell-tools");
+        throw DictionaryMissing(
+            i18n::Tr("unmunch, which expands the Czech dictionary, is missing: "
+                     "install the package hunspell-tools"));
     }
     if (note) {
-        note("building the index of the Czech dictionary's word forms in " + location.cache +
-             " (once, a few seconds)");
+        note(i18n::Format(i18n::Tr("building the index of the Czech dictionary's word forms in %s "
+                                   "(once, a few seconds)"),
+                          {location.cache}));
     }
     index->Build({location.dic, location.aff, location.cache, unmunch}, identity);
     return index;
@@ -151,14 +156,14 @@ void FormIndex::Build(const Location& location, const std::string& identity) {
     const std::string command =
         ShellQuote(location.unmunch) + " " + ShellQuote(location.dic) + " " + ShellQuote(location.aff) + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) throw Error("cannot run unmunch");
+    if (!pipe) throw Error(i18n::Tr("cannot run unmunch"));
     // The forms are read straight into the buffer the index will live in,
     // then moved up behind the header and the entries.
     std::vector<char>& text = owned_;
     char block[1 << 16];
     while (const std::size_t n = std::fread(block, 1, sizeof block, pipe)) text.insert(text.end(), block, block + n);
     const int status = ::pclose(pipe);
-    if (status != 0 || text.empty()) throw Error("unmunch failed on " + location.dic);
+    if (status != 0 || text.empty()) throw Error(i18n::Format(i18n::Tr("unmunch failed on %s"), {location.dic}));
     if (text.back() != '\n') text.push_back('\n');
     const std::size_t text_size = text.size();
 

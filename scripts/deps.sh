@@ -1,19 +1,24 @@
+# SPDX-License-Identifier: MIT
 # Sourced by ./run and ./test: installs the Debian packages the build needs,
 # only when something is missing, so a second call does nothing. The lists
 # hold everything a minimal Debian 12 lacks for ./run, ./test and the README's
 # own commands.
 
 # Packages needed to build and run the programs.
-ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config librsvg2-bin
+# gettext: xgettext, msgmerge and msgfmt for the message catalogues.
+ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config librsvg2-bin gettext
     qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra)
 # Packages needed on top of those to build and run the tests (clang and its
 # runtime libraries build the fuzz targets), to build the Debian package
-# (`cpack -G DEB`: dpkg-dev, and file for dpkg-shlibdeps) and to run
-# bench/compare_sed.py and fuzz/make_seeds.py (python3, GNU sed, apt-get,
-# dpkg-deb, GNU time); the Czech dictionary and unmunch for the dictionary
-# mode's tests and bench/fix_accuracy.py.
+# (`cpack -G DEB`: dpkg-dev, and file for dpkg-shlibdeps) and check it
+# (lintian), to try the shell completion (bash-completion, zsh), the manual
+# pages (groff-base, man-db) and the Czech messages (locales: localedef and
+# the Czech locale source) and to run bench/compare_sed.py and
+# fuzz/make_seeds.py (python3, GNU sed, apt-get, dpkg-deb, GNU time); the Czech
+# dictionary and unmunch for the dictionary mode's tests and
+# bench/fix_accuracy.py.
 ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream dpkg-dev groff-base
-    clang-14 libclang-rt-14-dev file python3 sed apt dpkg time
+    clang-14 libclang-rt-14-dev file python3 sed apt dpkg time lintian bash-completion zsh man-db locales
     hunspell-cs hunspell-tools)
 
 roz_missing_packages() {

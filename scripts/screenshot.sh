@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Remakes docs/screenshot.png: the real window with a sample run, rendered on
 # Qt's offscreen platform, so no display is needed.
 set -euo pipefail

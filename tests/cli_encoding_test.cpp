@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input checking and the Windows-1250 conversions of kudrnej, and how the run
 // steps report what they refuse.
 #include <gtest/gtest.h>

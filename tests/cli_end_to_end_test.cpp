@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real kudrnej binary, run with files, standard input and output targets
 // of its own, checked for its exact output, messages and exit status.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kudrnej command line: what each accepted line sets, and the one-line
 // message for each refused one.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast engine against the straightforward model: byte-identical output for
 // every input, setting and seed, on real Czech text, synthetic text crowded with
 // the letters the rules touch, emoji, invalid bytes and random rule tables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in forward rows at work: rules on, appends off, case off.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad input for the real kudrnej binary, one table: invalid UTF-8 of every
 // kind, NUL bytes, empty input, a 100 MB line, the bytes Windows-1250 leaves
 // undefined, N and M at their edges, closed output pipes, endless lines fed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kudrnej_runner.h"
 
 #include <fcntl.h>
@@ -83,16 +84,38 @@ void TakeSomeThenHangUp(int from) {
     close(from);
 }
 
+// This process's environment without its language settings (LANGUAGE, LC_*,
+// LANG), and `locale` in their place.
+std::vector<std::string> Environment(const std::vector<std::string>& locale) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry = *e;
+        if (entry.starts_with("LANGUAGE=") || entry.starts_with("LC_") ||
+            entry.starts_with("LANG=")) {
+            continue;
+        }
+        env.emplace_back(entry);
+    }
+    env.insert(env.end(), locale.begin(), locale.end());
+    return env;
+}
+
 // Starts `program` with `args` after it, under the given file actions and this
-// process's environment. Returns posix_spawn's result; `pid` is set on success.
+// process's environment with `locale` for its language settings. Returns
+// posix_spawn's result; `pid` is set on success.
 int Spawn(const char* program, const std::vector<std::string>& args,
-          const posix_spawn_file_actions_t* actions, pid_t& pid) {
+          const std::vector<std::string>& locale, const posix_spawn_file_actions_t* actions,
+          pid_t& pid) {
     std::vector<std::string> argv_strings = {program};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_strings) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return posix_spawn(&pid, program, actions, nullptr, argv.data(), environ);
+    std::vector<std::string> env_strings = Environment(locale);
+    std::vector<char*> env;
+    for (auto& e : env_strings) env.push_back(e.data());
+    env.push_back(nullptr);
+    return posix_spawn(&pid, program, actions, nullptr, argv.data(), env.data());
 }
 
 }  // namespace
@@ -137,7 +160,7 @@ Outcome RunKudrnej(const char* program, const KudrnejRun& run) {
     }
     posix_spawn_file_actions_addopen(&actions, 2, run.errors.c_str(), kWrite, 0644);
     pid_t pid = 0;
-    const int spawned = Spawn(program, run.args, &actions, pid);
+    const int spawned = Spawn(program, run.args, run.locale, &actions, pid);
     posix_spawn_file_actions_destroy(&actions);
     if (output_fds[1] >= 0) close(output_fds[1]);
     if (input_fds[0] >= 0) close(input_fds[0]);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the real kudrnej from a test: its standard input from a file, its
 // standard output to a file or one of the pipes below, its standard error to a
 // file, and its end (exit status, signal or hang) read back. The end-to-end
@@ -37,6 +38,9 @@ struct KudrnejRun {
     std::filesystem::path errors;  // standard error
     std::filesystem::path folder;  // working folder; empty for the test's own
     Sink sink = Sink::File;
+    // The language settings kudrnej sees, in place of the test's own
+    // LANGUAGE, LC_* and LANG: English messages unless a row asks otherwise.
+    std::vector<std::string> locale = {"LC_ALL=C.UTF-8"};
     // A run still going after this long is killed and reported as hung.
     std::chrono::seconds hang = std::chrono::seconds(90);
 };

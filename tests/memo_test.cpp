@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text fidelity of the text boxes and the window: what is typed or pasted
 // comes out unchanged, with only the boxes' own line breaks turned into CR LF
 // (or the platform's line break on the clipboard).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in reverse rows at work, and forward-then-back round trips.
 #include <gtest/gtest.h>
 

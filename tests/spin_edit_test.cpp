@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spin edit: text held as typed, read as an integer, stepped by the arrows.
 #include <QLineEdit>
 #include <QLocale>

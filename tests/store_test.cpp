@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/store.h"
 
 #include <gtest/gtest.h>

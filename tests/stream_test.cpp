@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeding a transformation in chunks gives the same output as one whole-text
 // run of the straightforward model, however the input is cut.
 #include "engine/stream.h"

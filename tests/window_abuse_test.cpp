@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window under abuse, through its real widgets: texts far beyond the
 // result box's capacity, half a megabyte of emoji, binary junk, texts of
 // line breaks only, M = 0 and spin edits holding pasted letters or numbers

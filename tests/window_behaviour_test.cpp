@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's handlers driven through the real widgets: direction switch,
 // case box, runs, errors, clear, move and copy.
 #include <QClipboard>

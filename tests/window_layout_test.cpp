@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as it opens: controls, places, captions, size limits, font,
 // focus order and icon.
 #include <QFontDatabase>

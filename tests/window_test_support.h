@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers for the window tests: a shown window, user-like input and
 // collectors for error boxes and beeps.
 #pragma once

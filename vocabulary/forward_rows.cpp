@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Built-in vocabulary: the rule rows and phrase lists exactly as the program ships them.
 // Generated once from the vocabulary tables and kept as plain data; edit with care,
 // every byte, every leading or trailing space and the row order are behaviour.

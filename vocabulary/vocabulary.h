@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in vocabulary as plain data: rule rows and the two phrase lists.
 //
 // Nothing here knows how the rows are applied; the engine appends them to its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UHlavni: the main window, FrmHlavni.
 //
 // How data flows: vocabulary/ holds the rule rows and phrase lists as data;

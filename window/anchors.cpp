@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/anchors.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Anchoring: a child keeps its distance to the edges of its parent that it is
 // anchored to while the parent is resized. Anchored left and right it
 // stretches; anchored right only it moves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/bevel.h"
 
 #include <QPainter>

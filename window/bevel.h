@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bevel that draws only its top edge: a lowered line, dark above light.
 #pragma once
 

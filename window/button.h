@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A push button that Enter and Return press when it has the focus, as Space
 // does, the way buttons work on every desktop. It is never a dialog's default
 // button, so it keeps the look and the size of an ordinary button.

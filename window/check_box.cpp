@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/check_box.h"
 
 #include "window/error_box.h"

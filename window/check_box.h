@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A check box with a third, grayed state and a click handler that runs after
 // every change of state, whether a user clicked or code called SetState.
 #pragma once

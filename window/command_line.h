@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of rozedazoz and the texts it writes on the terminal, all
 // in one place. It is read before Qt starts, so that --help and --version
 // answer without a display; every other argument (Qt's own -platform,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error box: how an error that ends a handler reaches the user.
 //
 // Every handler that Qt calls runs inside Guarded(). An exception that leaves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's icon, drawn from the scalable picture in icons/rozedazoz.svg.
 #pragma once
 

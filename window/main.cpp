@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: --help and --version, the application object and its title, the
 // main window FrmHlavni, the event loop. Other arguments are Qt's.
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/messages.h"
 #include "version.h"
 #include "window/UHlavni.h"
 #include "window/command_line.h"
@@ -36,6 +38,9 @@ bool Print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The terminal texts (--help, --version, no display) in the user's
+    // language; the window's captions are Czech whatever the language.
+    roz::i18n::InitMessages();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     switch (roz::window::ReadCommandLine(args)) {
         case roz::window::TStartAction::Help:

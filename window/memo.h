@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A multi-line text box whose text comes in and goes out exactly as typed or pasted.
 //
 // Qt's plain-text getters turn non-breaking spaces into spaces and line or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the main window, with a sample text run through it, to a PNG file:
 //   QT_QPA_PLATFORM=offscreen rozedazoz_screenshot docs/screenshot.png
 // scripts/screenshot.sh builds it and remakes the README's picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/spin_edit.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An integer field with up and down arrows that holds any text.
 //
 // The value is the text read by roz::ReadInteger: "12" -> 12, "$1F" -> 31,

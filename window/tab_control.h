@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tab control: a strip of tabs along the top over one pane, whose children
 // are shared by every tab (the tabs select a mode, not a page).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A multi-pattern automaton over folded text: one walk over the bytes tells
 // after each byte which patterns end there. Internal to the engine.
 //

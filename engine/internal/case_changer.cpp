@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/internal/case_changer.h"
 
 #include "engine/internal/case_map.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The case change of a forward run, character by character, carried from one
 // piece of text to the next. Internal to the engine.
 #pragma once

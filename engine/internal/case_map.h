@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The case pairs as byte tables, shared by the text operations and the case
 // change. Internal to the engine.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/internal/char_map.h"
 
 #include <algorithm>

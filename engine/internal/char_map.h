@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run of one-character rules fused into one map from character to string.
 // Internal to the engine.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/internal/compiled_rule.h"
 
 #include <algorithm>

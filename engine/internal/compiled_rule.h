@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One rule row compiled for the search: its pattern folded (UpperText), where
 // the search anchors it, and whether its replacement can change the
 // characters around it. Internal to the engine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/internal/group_rewriter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of one group run over a piece of text: the automaton's scan finds
 // which rules occur and where, and each rule that occurs rewrites the piece in
 // place. Internal to the engine.

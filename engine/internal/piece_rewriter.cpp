@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/internal/piece_rewriter.h"
 
 #include <algorithm>

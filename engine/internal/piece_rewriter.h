@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole rule table run over a piece of text, stage by stage. Internal to the
 // engine.
 #pragma once

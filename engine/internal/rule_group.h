@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A group of rules matched together by one automaton over the folded text, in
 // their table order. Internal to the engine.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/internal/rule_set.h"
 
 #include <algorithm>

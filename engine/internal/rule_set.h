@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rule table compiled into the stages a run goes through, and where in them
 // each rule and each chance draw ended up. Internal to the engine.
 #pragma once

@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the manual page: groff formats it without a warning, and, given the
 # program, it names exactly the options that `PROGRAM --help` names, and each
-# example in its EXAMPLES section (if it has one) prints what the page shows.
+# example in its EXAMPLES (PŘÍKLADY) section, if it has one, prints what the page shows.
 #   check_man_page.sh PAGE [PROGRAM]
 set -euo pipefail
 page=$1 program=${2:-}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>&1) || fail "groff failed: $warnings"
-[ -z "$warnings" ] || fail "groff warns about the manual page:"$'\n'"$warnings"
-if LC_ALL=C grep -n '[^[:print:][:space:]]' "$page" >&2; then
+# A page whose first line declares "coding: UTF-8" (the Czech ones) is read
+# through preconv, as man does; any other must be ASCII.
+groff=(groff -man -Tutf8)
+if head -1 "$page" | grep -q 'coding: UTF-8'; then
+    groff+=(-k)
+    iconv -f UTF-8 -t UTF-8 "$page" >/dev/null || fail "the manual page is not valid UTF-8"
+elif LC_ALL=C grep -n '[^[:print:][:space:]]' "$page" >&2; then
     fail "the manual page source must be ASCII (use groff escapes such as \\(vs)"
 fi
+warnings=$(LC_ALL=C.UTF-8 "${groff[@]}" -ww -z "$page" 2>&1) || fail "groff failed: $warnings"
+[ -z "$warnings" ] || fail "groff warns about the manual page:"$'\n'"$warnings"
 
 [ -n "$program" ] || { echo "manual page formats cleanly (no program to compare with)"; exit 0; }
 
@@ -20,6 +27,7 @@ fi
 long_options() { grep -o -- '--[a-z][a-z0-9-]*' | LC_ALL=C sort -u; }
 short_options() { grep -oE -- '(^|[[:space:],[])-[A-Za-z]\b' | grep -oE -- '-[A-Za-z]' | LC_ALL=C sort -u; }
 man_text=$(sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g' -e 's/^\.[A-Z][A-Z]* //' "$page")
+# --help in the caller's language (the Czech page's test runs in cs_CZ.UTF-8).
 help_text=$("$program" --help) || fail "$program --help failed"
 
 man_long=$(long_options <<<"$man_text")
@@ -35,7 +43,8 @@ for opt in $help_short; do
 done
 echo "manual page names the same options as --help:" $help_long $help_short
 
-if ! grep -q '^\.SH EXAMPLES' "$page"; then
+heading=$(grep -oE '^\.SH (EXAMPLES|PŘÍKLADY)$' "$page" | cut -c5- || true)
+if [ -z "$heading" ]; then
     echo "no EXAMPLES section"
     exit 0
 fi
@@ -44,7 +53,7 @@ fi
 # lines under it, at its indent, the output it shows. Each command with output
 # is run with this kudrnej first on PATH and must print exactly that.
 bindir=$(cd "$(dirname "$program")" && pwd)
-examples=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbou "$page" | sed -n '/^EXAMPLES/,/^[A-Z]/p')
+examples=$(LC_ALL=C.UTF-8 "${groff[@]}" -P-cbou "$page" | sed -n "/^$heading/,/^[A-Z]/p")
 run_example() {
     [ -n "$command" ] && [ -n "$shown" ] || return 0
     got=$(cd "$work" && PATH="$bindir:$PATH" && eval "$command") \

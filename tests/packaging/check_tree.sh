@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks an installed tree (a prefix such as $tmp/usr): exactly the expected
 # files, icons of the right pixel sizes, and the desktop entry, icon and
 # metainfo pointing at each other.
@@ -13,10 +14,15 @@ mkdir -p "$prefix"  # a build with neither program installs nothing
 
 expected=()
 if [ "$cli" = 1 ]; then
-    expected+=(bin/kudrnej share/man/man1/kudrnej.1.gz)
+    expected+=(bin/kudrnej share/man/man1/kudrnej.1.gz share/man/cs/man1/kudrnej.1.gz
+        share/bash-completion/completions/kudrnej share/zsh/vendor-completions/_kudrnej)
+fi
+if [ "$window" = 1 ] || [ "$cli" = 1 ]; then
+    expected+=(share/doc/rozedazoz/copyright share/doc/rozedazoz/changelog.Debian.gz
+        share/locale/cs/LC_MESSAGES/rozedazoz.mo)
 fi
 if [ "$window" = 1 ]; then
-    expected+=(bin/rozedazoz share/man/man1/rozedazoz.1.gz
+    expected+=(bin/rozedazoz share/man/man1/rozedazoz.1.gz share/man/cs/man1/rozedazoz.1.gz
         "share/applications/$name.desktop" "share/metainfo/$app_id.metainfo.xml")
 fi
 if [ "$icon" = 1 ]; then
@@ -44,13 +50,56 @@ if [ "$cli" = 1 ]; then
     out=$("$prefix/bin/kudrnej" --version) || fail "installed kudrnej --version failed"
     grep -qF "$version" <<<"$out" || fail "kudrnej --version says '$out', not $version"
 fi
-for page in "$prefix"/share/man/man1/*.1.gz; do
+for page in "$prefix"/share/man/man1/*.1.gz "$prefix"/share/man/*/man1/*.1.gz; do
     [ -e "$page" ] || continue
     program=$(basename "$page" .1.gz)
     gzip -t "$page" || fail "$page is not valid gzip"
     zcat "$page" | grep -qi "^\.TH $program 1 .*$program $version\"" \
         || fail "$page does not name $program $version"
 done
+
+# man -L cs finds the Czech pages where they are installed (through MANPATH,
+# as man finds /usr/share/man) and formats them.
+if command -v man >/dev/null; then
+    for page in "$prefix"/share/man/cs/man1/*.1.gz; do
+        [ -e "$page" ] || continue
+        program=$(basename "$page" .1.gz)
+        found=$(MANPATH="$prefix/share/man" man -L cs -w "$program") || fail "man -L cs -w $program failed"
+        [ "$found" = "$page" ] || fail "man -L cs $program finds $found, not $page"
+        MANPATH="$prefix/share/man" MANWIDTH=80 LC_ALL=C.UTF-8 man -L cs "$program" 2>&1 |
+            grep -q "^JMÉNO" || fail "man -L cs $program does not show the Czech page"
+    done
+fi
+
+doc="$prefix/share/doc/rozedazoz"
+if [ -e "$doc/copyright" ]; then
+    head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        || fail "copyright is not in the machine-readable format"
+    grep -qx 'License: MIT' "$doc/copyright" || fail "copyright does not name the MIT licence"
+    grep -q '^ Permission is hereby granted' "$doc/copyright" || fail "copyright lacks the licence text"
+    gzip -t "$doc/changelog.Debian.gz" || fail "changelog.Debian.gz is not valid gzip"
+    zcat "$doc/changelog.Debian.gz" | head -1 | grep -q "^rozedazoz ($version-[0-9][^)]*) " \
+        || fail "changelog.Debian.gz does not start with rozedazoz $version"
+fi
+
+# No address the project does not own: every web or e-mail address in a
+# shipped file (compressed ones unpacked) is a setting given to the build
+# (ALLOWED_ADDRESSES, separated by spaces), under the reserved domain .invalid, or the
+# address of the copyright file's format or an XML namespace name.
+addresses=$(find "$prefix" -type f | while read -r f; do
+    case $f in *.gz) zcat "$f" ;; *) cat "$f" ;; esac |
+        grep -aoE 'https?://[^][ "<>()]+|[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+' || true
+done | LC_ALL=C sort -u)
+while read -r a; do
+    [ -n "$a" ] || continue
+    case $a in
+        *.invalid | *.invalid/*) continue ;;
+        https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/) continue ;;
+        http://www.w3.org/2000/svg | http://www.w3.org/1999/xlink) continue ;; # XML namespace names
+    esac
+    tr " " "\n" <<<"${ALLOWED_ADDRESSES:-}" | grep -qxF -- "$a" && continue
+    fail "a shipped file names the address '$a', which no setting gave"
+done <<<"$addresses"
 
 # PNG: signature, then width and height (big-endian) in the IHDR chunk.
 png_size() {

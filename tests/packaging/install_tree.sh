@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a fresh folder, as a user would:
 #   install_tree.sh CMAKE BUILD_DIR DEST   # cmake --install BUILD_DIR --prefix DEST/usr
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the fast engine's outcome is set against the model's, and how a
 // difference is shown: shared by the differential tests and the fuzz targets.
 #pragma once

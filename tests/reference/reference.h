@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The straightforward transformations, kept as the model the fast engine is
 // checked against: one whole-text pass per rule slot, each pass re-folding and
 // re-copying the whole text, exactly as the transformations are written.
