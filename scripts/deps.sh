@@ -13,6 +13,10 @@ ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config librsvg2-bin
 # dpkg-deb, GNU time).
 ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream dpkg-dev groff-base
     clang-14 libclang-rt-14-dev file python3 sed apt dpkg time)
+# Packages for the web page: emscripten builds it (its JavaScript optimizer
+# runs on Node.js and needs acorn), and its browser tests and benchmark drive
+# headless Chromium through Selenium.
+ROZ_WEB_PACKAGES=(emscripten node-acorn chromium chromium-driver python3-selenium)
 
 roz_missing_packages() {
     local pkg
@@ -68,4 +72,22 @@ roz_build_dir() {
 roz_build_fuzz() {
     roz_build_dir build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DROZ_BUILD_FUZZ=ON \
         -DROZ_BUILD_TESTS=OFF -DROZ_BUILD_APP=OFF "$@"
+}
+
+# The page in build-web/ (emscripten, Release): the engine, the vocabulary and
+# the site in build-web/site/. NODE_PATH lets a Node.js that does not look in
+# Debian's folder for JavaScript packages find acorn for emscripten.
+roz_build_web() {
+    export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+    local root
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    roz_build_dir build-web -DCMAKE_TOOLCHAIN_FILE="$(roz_emscripten_toolchain)" \
+        -DCMAKE_BUILD_TYPE=Release -DROZ_BUILD_WEB=ON -DROZ_KUDRNEJ="$root/build/bin/kudrnej" "$@"
+}
+
+# The CMake toolchain file of the installed emscripten.
+roz_emscripten_toolchain() {
+    local emcc
+    emcc="$(readlink -f "$(command -v emcc)")"
+    printf '%s\n' "$(dirname "$emcc")/cmake/Modules/Platform/Emscripten.cmake"
 }

@@ -1,0 +1,74 @@
+// The engine's runs for the page and its worker, over the functions that
+// web/binding.cpp exports. engine.js (loaded before this file) defines
+// createRozEngine and rozEngineWasm, the module as base64.
+//
+//   const engine = await rozLoadEngine();
+//   engine.run({direction: 0, text: "ahoj", caseMode: 1, range: "4", modulus: "2",
+//               flags: 7, seed: 7})  // -> {ok: true, text: "..."}
+"use strict";
+
+// The bits of roz_forward's and roz_reverse's flags.
+self.ROZ_FLAGS = Object.freeze({
+  replaceCharacters: 1 << 0,
+  appendSmiley: 1 << 1,
+  appendBabble: 1 << 2,
+  lowerCaseFirst: 1 << 3,
+});
+
+self.rozLoadEngine = function rozLoadEngine() {
+  const base64 = self.rozEngineWasm;
+  const binary = atob(base64);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return self.createRozEngine({ wasmBinary: bytes }).then((module) => new RozEngine(module));
+};
+
+class RozEngine {
+  constructor(module) {
+    this.module = module;
+    this.encoder = new TextEncoder();
+    this.decoder = new TextDecoder();
+  }
+
+  // Copies `text` into the module's memory as UTF-8: [pointer, bytes].
+  put(text) {
+    const m = this.module;
+    const room = text.length * 3;
+    const pointer = m._roz_alloc(room);
+    const { written } = this.encoder.encodeInto(text, m.HEAPU8.subarray(pointer, pointer + room));
+    return [pointer, written];
+  }
+
+  // The text read as the window's number fields read theirs.
+  readInteger(text) {
+    const [pointer, size] = this.put(text);
+    try {
+      return this.module._roz_read_integer(pointer, size);
+    } finally {
+      this.module._roz_free(pointer);
+    }
+  }
+
+  // One run: direction 0 forward (with `seed`), 1 reverse. range and modulus
+  // are the number fields' texts. Gives {ok, text}: the result, or the
+  // message of the error that ended the run.
+  run(request) {
+    const m = this.module;
+    const range = this.readInteger(request.range);
+    const modulus = this.readInteger(request.modulus);
+    const [pointer, size] = this.put(request.text);
+    let status;
+    try {
+      status =
+        request.direction === 0
+          ? m._roz_forward(pointer, size, request.caseMode, range, modulus, request.flags,
+                           request.seed >>> 0)
+          : m._roz_reverse(pointer, size, request.flags);
+    } finally {
+      m._roz_free(pointer);
+    }
+    const data = m._roz_result_data();
+    const text = this.decoder.decode(m.HEAPU8.subarray(data, data + m._roz_result_size()));
+    return { ok: status === 0, text };
+  }
+}
