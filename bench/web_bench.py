@@ -6,16 +6,18 @@ Prints three figures, measured side by side in one run:
 1. Throughput on the Czech corpus (at least 10 MB, bench/czech_corpus.py),
    both directions: forward with the window's defaults and seed 1, reverse
    (-r) on the forward result. Native is build/bin/kudrnej reading the corpus
-   from a file; WebAssembly is the page's own runner (runner.js, the code a
-   run on the page calls) in Chromium, timed around the run alone, UTF-8
-   conversion in and out included. Each is the best of RUNS runs; the outputs
-   of both must be the same bytes.
+   from a file and writing the result to one. WebAssembly is timed twice in
+   Chromium: the engine alone (the text already in the module's memory), and
+   a whole run as the page makes it (runner.js: the JavaScript string to
+   UTF-8, the run, the result back to a string). The runs of both alternate,
+   so that a change in the machine's load falls on both alike; each figure is
+   the best of RUNS runs. The outputs of both must be the same bytes.
 2. The page's transfer size: every file of build-web/site, gzip -9.
 3. Time from navigation to the first possible run (the page's "roz-ready"
    mark, set when the run button is enabled), served from loopback with the
    browser's cache off, and opened from disk; the median of LOADS loads.
 
-    bench/web_bench.py [--runs 3] [--loads 9]
+    bench/web_bench.py [--runs 5] [--loads 9]
 
 Needs build/bin/kudrnej and build-web/site (./test builds both; the corpus
 is made on first use in build/bench/).
@@ -49,42 +51,59 @@ MB = 1000 * 1000
 FORWARD = {"direction": 0, "caseMode": 1, "range": "4", "modulus": "2", "flags": 7, "seed": 1}
 REVERSE = {"direction": 1, "caseMode": 2, "range": "4", "modulus": "2", "flags": 9, "seed": 0}
 
-TIME_RUNS = """
-const [corpus, forward, reverse, runs, done] = arguments;
+# Loaded once into the page: the engine (the page's own runner.js) and the corpus.
+SET_UP = """
+const [corpus, done] = arguments;
+rozLoadEngine().then(engine => {
+  window.bench = {engine, texts: {0: corpus}};
+  done("ok");
+}, e => done(String(e)));
+"""
+
+# One run of each kind: the whole run as the page makes it (UTF-8 in, the
+# run, the result back to a string), then the engine alone on the text
+# already in the module's memory. The forward result is kept as the reverse
+# run's text.
+TIME_ONE = """
+const [request, done] = arguments;
+const {engine, texts} = window.bench;
+const m = engine.module;
+const text = texts[request.direction];
+let start = performance.now();
+const answer = engine.run({...request, text});
+const whole = (performance.now() - start) / 1000;
+if (!answer.ok) { done({error: answer.text}); return; }
+if (request.direction === 0) texts[1] = answer.text; else texts[2] = answer.text;
+const [pointer, size] = engine.put(text);
+start = performance.now();
+if (request.direction === 0) m._roz_forward(pointer, size, request.caseMode, 4, 2, request.flags, request.seed);
+else m._roz_reverse(pointer, size, request.flags);
+const alone = (performance.now() - start) / 1000;
+m._roz_free(pointer);
+done({whole, alone});
+"""
+
+HASHES = """
+const done = arguments[0];
 const sha = async (text) => [...new Uint8Array(await crypto.subtle.digest(
     "SHA-256", new TextEncoder().encode(text)))].map(b => b.toString(16).padStart(2, "0")).join("");
-(async () => {
-  const engine = await rozLoadEngine();
-  const best = (request) => {
-    let seconds = Infinity, answer;
-    for (let i = 0; i < runs; ++i) {
-      const start = performance.now();
-      answer = engine.run(request);
-      seconds = Math.min(seconds, (performance.now() - start) / 1000);
-    }
-    if (!answer.ok) throw new Error(answer.text);
-    return [seconds, answer.text];
-  };
-  const [forwardSeconds, chat] = best({...forward, text: corpus});
-  const [reverseSeconds, plain] = best({...reverse, text: chat});
-  done({forwardSeconds, reverseSeconds, forwardSha: await sha(chat), reverseSha: await sha(plain)});
-})().catch(e => done({error: String(e)}));
+Promise.all([sha(window.bench.texts[1]), sha(window.bench.texts[2])]).then(done);
 """
 
 
-def native_best(kudrnej, source, target, options, runs):
-    best = float("inf")
-    for _ in range(runs):
-        with open(source, "rb") as stdin, open(target, "wb") as stdout:
-            start = time.perf_counter()
-            subprocess.run([kudrnej, *options], stdin=stdin, stdout=stdout, check=True)
-            best = min(best, time.perf_counter() - start)
-    return best
+def native_once(kudrnej, source, target, options):
+    with open(source, "rb") as stdin, open(target, "wb") as stdout:
+        start = time.perf_counter()
+        subprocess.run([kudrnej, *options], stdin=stdin, stdout=stdout, check=True)
+        return time.perf_counter() - start
 
 
 def serve(site):
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=str(site))
-    handler.log_message = lambda *args: None
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Quiet, directory=str(site))
     httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
     return httpd
@@ -113,7 +132,7 @@ def ready_ms(driver, url):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--loads", type=int, default=9)
     parser.add_argument("--kudrnej", type=Path, default=ROOT / "build/bin/kudrnej")
     parser.add_argument("--site", type=Path, default=ROOT / "build-web/site")
@@ -125,22 +144,34 @@ def main():
     chat_file = work / "web_chat.txt"
     plain_file = work / "web_plain.txt"
 
-    native_forward = native_best(args.kudrnej, corpus, chat_file, ["--seed=1"], args.runs)
-    native_reverse = native_best(args.kudrnej, chat_file, plain_file, ["-r"], args.runs)
-    chat_size = chat_file.stat().st_size
-
     httpd = serve(args.site)
     origin = f"http://127.0.0.1:{httpd.server_address[1]}"
+    best = {}
+
+    def keep(name, seconds):
+        best[name] = min(best.get(name, float("inf")), seconds)
+
     with tempfile.TemporaryDirectory(prefix="roz-web-bench-") as profile:
         driver = browser(profile)
         try:
             driver.get(f"{origin}/index.html")
             WebDriverWait(driver, 30).until(
                 lambda d: d.execute_script("return 'ready' in document.documentElement.dataset"))
-            wasm = driver.execute_async_script(
-                TIME_RUNS, corpus.read_text(encoding="utf-8"), FORWARD, REVERSE, args.runs)
-            if "error" in wasm:
-                sys.exit(f"web_bench: the run in the browser failed: {wasm['error']}")
+            loaded = driver.execute_async_script(SET_UP, corpus.read_text(encoding="utf-8"))
+            assert loaded == "ok", loaded
+            # Interleaved, so that a change in the machine's load falls on both alike.
+            for _ in range(args.runs):
+                keep("native forward", native_once(args.kudrnej, corpus, chat_file, ["--seed=1"]))
+                web = driver.execute_async_script(TIME_ONE, FORWARD)
+                if "error" in web:
+                    sys.exit(f"web_bench: the run in the browser failed: {web['error']}")
+                keep("whole forward", web["whole"])
+                keep("alone forward", web["alone"])
+                keep("native reverse", native_once(args.kudrnej, chat_file, plain_file, ["-r"]))
+                web = driver.execute_async_script(TIME_ONE, REVERSE)
+                keep("whole reverse", web["whole"])
+                keep("alone reverse", web["alone"])
+            hashes = driver.execute_async_script(HASHES)
             driver.execute_cdp_cmd("Network.enable", {})
             driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
             served = [ready_ms(driver, f"{origin}/index.html") for _ in range(args.loads)]
@@ -149,19 +180,22 @@ def main():
         finally:
             driver.quit()
             httpd.shutdown()
+    chat_size = chat_file.stat().st_size
 
-    same = (wasm["forwardSha"] == hashlib.sha256(chat_file.read_bytes()).hexdigest()
-            and wasm["reverseSha"] == hashlib.sha256(plain_file.read_bytes()).hexdigest())
+    same = hashes == [hashlib.sha256(chat_file.read_bytes()).hexdigest(),
+                      hashlib.sha256(plain_file.read_bytes()).hexdigest()]
 
     print(f"Corpus: {corpus} ({size / MB:.1f} MB; forward result {chat_size / MB:.1f} MB)")
     print(f"Outputs of WebAssembly and native: {'identical' if same else 'DIFFERENT'}")
     print()
-    print("Throughput, best of", args.runs, "runs    native      WebAssembly   share of native")
-    for name, bytes_in, native, web in (
-            ("forward (--seed=1)", size, native_forward, wasm["forwardSeconds"]),
-            ("reverse (-r)", chat_size, native_reverse, wasm["reverseSeconds"])):
-        print(f"  {name:<28} {bytes_in / MB / native:7.1f} MB/s  {bytes_in / MB / web:7.1f} MB/s"
-              f"     {native / web * 100:5.0f} %")
+    print(f"Throughput, best of {args.runs} runs:  native kudrnej | WebAssembly: engine alone"
+          " (share of native) | a whole run as the page makes it (share)")
+    for name, bytes_in in (("forward", size), ("reverse", chat_size)):
+        native, alone, whole = (best[f"{kind} {name}"] for kind in ("native", "alone", "whole"))
+        rate = lambda seconds: bytes_in / MB / seconds  # noqa: E731
+        print(f"  {name:<8} {rate(native):6.1f} MB/s | {rate(alone):6.1f} MB/s"
+              f" ({native / alone * 100:3.0f} %) | {rate(whole):6.1f} MB/s"
+              f" ({native / whole * 100:3.0f} %)")
     print()
     files = sorted(p for p in args.site.iterdir() if p.is_file())
     raw = sum(p.stat().st_size for p in files)

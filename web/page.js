@@ -338,13 +338,15 @@
   extras.hidden = extras.querySelector("input") === null;
   btnpreloz.dataset.caption = kRunForward;
   showCaseState();
-  startWorker();
   rozLoadEngine().then(
     (loaded) => {
       engine = loaded;
       btnpreloz.disabled = false;
       performance.mark("roz-ready"); // the first run can start from here
       document.documentElement.dataset.ready = "";
+      // Started once the page is ready, so that it does not slow the start
+      // down; a run before it has loaded waits for it in its queue.
+      startWorker();
     },
     (error) => showError(`Program se nenačetl: ${error && error.message}`),
   );

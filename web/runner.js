@@ -28,6 +28,7 @@ class RozEngine {
     this.module = module;
     this.encoder = new TextEncoder();
     this.decoder = new TextDecoder();
+    this.utf16 = new TextDecoder("utf-16le");
   }
 
   // Copies `text` into the module's memory as UTF-8: [pointer, bytes].
@@ -67,8 +68,19 @@ class RozEngine {
     } finally {
       m._roz_free(pointer);
     }
+    return { ok: status === 0, text: this.answer() };
+  }
+
+  // The last answer as a string: from UTF-16 where the module can make it
+  // (a browser decodes that several times faster), else from UTF-8.
+  answer() {
+    const m = this.module;
+    const utf16 = m._roz_result_utf16();
+    if (utf16 !== 0) {
+      const units = m._roz_result_utf16_size();
+      return this.utf16.decode(m.HEAPU8.subarray(utf16, utf16 + 2 * units));
+    }
     const data = m._roz_result_data();
-    const text = this.decoder.decode(m.HEAPU8.subarray(data, data + m._roz_result_size()));
-    return { ok: status === 0, text };
+    return this.decoder.decode(m.HEAPU8.subarray(data, data + m._roz_result_size()));
   }
 }
