@@ -16,12 +16,17 @@ self.ROZ_FLAGS = Object.freeze({
 });
 
 self.rozLoadEngine = function rozLoadEngine() {
-  const base64 = self.rozEngineWasm;
+  return self.createRozEngine({ wasmBinary: fromBase64(self.rozEngineWasm) }).then(
+    (module) => new RozEngine(module));
+};
+
+function fromBase64(base64) {
+  if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(base64);
   const binary = atob(base64);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-  return self.createRozEngine({ wasmBinary: bytes }).then((module) => new RozEngine(module));
-};
+  return bytes;
+}
 
 class RozEngine {
   constructor(module) {

@@ -14,7 +14,7 @@ README's screenshots at desktop and phone widths.
 """
 
 import argparse
-import functools
+import base64
 import http.server
 import re
 import subprocess
@@ -184,7 +184,13 @@ class Page:
     def screenshot(self, name):
         out = Path(self.args.screenshots)
         out.mkdir(parents=True, exist_ok=True)
-        self.driver.save_screenshot(str(out / name))
+        # The whole page, however far it reaches below the window.
+        height = self.driver.execute_script("return document.documentElement.scrollHeight")
+        width = self.driver.execute_script("return window.innerWidth")
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "captureBeyondViewport": True,
+            "clip": {"x": 0, "y": 0, "width": width, "height": height, "scale": 1}})
+        (out / name).write_bytes(base64.b64decode(shot["data"]))
 
 
 def kudrnej(args, text, *options):
@@ -660,11 +666,11 @@ def dark_scheme_follows_the_system(page, args):
 @row
 def screenshots_at_desktop_and_phone_widths(page, args):
     source = "Ahoj světe! Jak se máš? Dneska je krásný den."
-    for name, width, height in (("web-desktop.png", 1000, 620), ("web-phone.png", 360, 1000)):
+    for name, width, height in (("web-desktop.png", 1000, 800), ("web-phone.png", 360, 800)):
         page.open(seed=7, width=width, height=height)
         page.type("Memo1", source)
         page.run()
-        page.driver.execute_script("document.activeElement.blur()")
+        page.driver.execute_script("document.activeElement.blur(); window.scrollTo(0, 0)")
         page.screenshot(name)
 
 
