@@ -159,6 +159,21 @@ std::optional<std::size_t> FindInvalidUtf8(std::string_view text) {
     return std::nullopt;
 }
 
+std::size_t CutSequenceStart(std::string_view data) {
+    const std::size_t n = data.size();
+    for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
+        const auto lead = static_cast<unsigned char>(data[n - k]);
+        if (utf8::IsContinuation(lead)) continue;  // look further back
+        if (utf8::SequenceSize(lead) <= k) return n;
+        // The second byte's range depends on the lead, as in a full check.
+        if (k >= 2 && !utf8::SecondByte(lead).Holds(static_cast<unsigned char>(data[n - k + 1]))) {
+            return n;
+        }
+        return n - k;
+    }
+    return n;
+}
+
 Conversion FromWindows1250(std::string_view bytes) {
     return Converter("UTF-8", "WINDOWS-1250").Convert(bytes);
 }

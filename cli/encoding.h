@@ -1,5 +1,5 @@
-// Checking UTF-8 input and converting between UTF-8 and Windows-1250 with the
-// C library's iconv.
+// kudrnej's encodings: checking UTF-8, finding where a block cuts a character
+// off, and converting between UTF-8 and Windows-1250 with the C library's iconv.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,18 @@
 #include <string_view>
 
 namespace roz::cli {
+
+// The UTF-8 byte-order mark. With the UTF-8 encoding, one at the very start of
+// the whole input (not at the start of a later FILE) is no text: it is taken
+// off before the engine sees the text and written back first in the output.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Where a UTF-8 sequence that the end of `data` cuts off begins: the start of
+// a lead byte whose continuation bytes so far are right but too few, or
+// data.size() when the data ends with a whole character or an invalid byte:
+//   CutSequenceStart("ab\xC3") == 2, CutSequenceStart("ab\xC3\xA1") == 4,
+//   CutSequenceStart("ab\xE0\x80") == 4 (no character starts that way)
+std::size_t CutSequenceStart(std::string_view data);
 
 // Byte offset of the first byte that does not start or continue a valid UTF-8
 // sequence (overlong forms, surrogates and code points above U+10FFFF are

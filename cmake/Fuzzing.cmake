@@ -1,14 +1,12 @@
-# -DROZ_BUILD_FUZZ=ON (clang only) instruments every target for libFuzzer's
-# coverage feedback and builds them with AddressSanitizer and
-# UndefinedBehaviorSanitizer; the fuzz targets themselves link libFuzzer's
-# main (see fuzz/CMakeLists.txt).
-option(ROZ_BUILD_FUZZ "Build the libFuzzer targets in fuzz/ (needs clang)" OFF)
+# ROZ_BUILD_FUZZ (clang only) instruments every target for libFuzzer's
+# coverage feedback through the INTERFACE target roz_fuzz_coverage, and builds
+# them with the sanitizers (Sanitizers.cmake); the fuzz targets themselves
+# link libFuzzer's main (see fuzz/CMakeLists.txt).
+add_library(roz_fuzz_coverage INTERFACE)
 if(ROZ_BUILD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "ROZ_BUILD_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++-14")
+    message(FATAL_ERROR "ROZ_BUILD_FUZZ needs clang: configure with the fuzz preset "
+                        "or -DCMAKE_CXX_COMPILER=clang++-14")
   endif()
-  if(NOT ROZ_SANITIZE)
-    set(ROZ_SANITIZE ON CACHE BOOL "Build with AddressSanitizer and UndefinedBehaviorSanitizer" FORCE)
-  endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  target_compile_options(roz_fuzz_coverage INTERFACE -fsanitize=fuzzer-no-link)
 endif()

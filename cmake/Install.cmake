@@ -14,16 +14,9 @@ include(GNUInstallDirs)
 # matched to its menu entry and icon; the metainfo launches that entry.
 set(ROZ_APP_ID "cz.rozedazoz.Rozedazoz")
 set(ROZ_DESKTOP_NAME "rozedazoz")
-# The release the about line names ("verze 0.3.0 - 27.09.2009"); the version
-# itself is project(VERSION) in the top-level CMakeLists.txt.
-set(ROZ_RELEASE_DATE "2009-09-27")
-# AppStream accepts only a web address for a screenshot. Whoever publishes the
-# project serves docs/screenshot.png there, or points this at another copy.
-set(ROZ_SCREENSHOT_URL "https://rozedazoz.cz/screenshot.png"
-    CACHE STRING "Web address of docs/screenshot.png named in the AppStream metainfo")
-# The window's icon; the PNG sizes of the hicolor theme are drawn from it.
-set(ROZ_ICON_SVG "${PROJECT_SOURCE_DIR}/app/icons/rozedazoz.svg"
-    CACHE FILEPATH "Scalable icon of the window")
+# The version and the release date come from cmake/Version.cmake; the
+# screenshot's web address and the icon are options (cmake/Options.cmake). The
+# PNG sizes of the hicolor theme are drawn from the icon.
 set(ROZ_ICON_SIZES 32 48 128 256)
 
 set(_roz_pkg_src "${PROJECT_SOURCE_DIR}/packaging")

@@ -1,7 +1,9 @@
-# -DROZ_SANITIZE=ON builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer; any report aborts the program.
-option(ROZ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-if(ROZ_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+# ROZ_SANITIZE (and ROZ_BUILD_FUZZ, which needs it) builds every target with
+# AddressSanitizer and UndefinedBehaviorSanitizer; any report aborts the
+# program. The flags sit on the INTERFACE target roz_sanitizers.
+add_library(roz_sanitizers INTERFACE)
+if(ROZ_SANITIZE OR ROZ_BUILD_FUZZ)
+  target_compile_options(roz_sanitizers INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(roz_sanitizers INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()

@@ -18,8 +18,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "cli/decoder.h"
 #include "cli/encoding.h"
-#include "cli/run.h"
+#include "cli/failure.h"
 #include "fuzz/hostile_text.h"
 #include "fuzz/text_model.h"
 #include "reference/compare.h"

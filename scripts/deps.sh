@@ -44,50 +44,41 @@ roz_ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures build/ (Ninja, RelWithDebInfo) and builds what changed.
-roz_build() {
-    roz_build_dir build "$@"
-}
-
-# roz_build_dir DIR [CMAKE_ARGS...]: the same for another build dir beside
-# build/, such as the sanitizer build. It configures every time (a few
-# seconds when nothing changed; its output goes to DIR/configure.log and shows
-# only when it fails), so the arguments given now count in a folder configured
-# before; an option not given keeps the value the folder has.
-roz_build_dir() {
-    local root dir
+# roz_build_preset PRESET: configures and builds the configure preset PRESET of
+# CMakePresets.json (strict: build/; sanitizers: build-asan/; fuzz:
+# build-fuzz/). It configures every time (a few seconds when nothing changed;
+# the output shows only when it fails), so a changed preset or option takes
+# effect in a folder configured before; then it builds what changed.
+roz_build_preset() {
+    local root log
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-    dir="$root/$1"
-    shift
-    mkdir -p "$dir"
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir/configure.log" 2>&1 || {
-        cat "$dir/configure.log" >&2
+    log="$(mktemp)"
+    (cd "$root" && cmake --preset "$1") >"$log" 2>&1 || {
+        cat "$log" >&2
+        rm -f "$log"
         return 1
     }
-    cmake --build "$dir"
+    rm -f "$log"
+    (cd "$root" && cmake --build --preset "$1")
+}
+
+# build/ as ./run and ./test build it: the window, kudrnej, the tests and the
+# benchmark, with warnings as errors.
+roz_build() {
+    roz_build_preset strict
 }
 
 # The libFuzzer build (clang, AddressSanitizer, UndefinedBehaviorSanitizer) in
 # build-fuzz/, used by ./test and fuzz/run.
 roz_build_fuzz() {
-    roz_build_dir build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DROZ_BUILD_FUZZ=ON \
-        -DROZ_BUILD_TESTS=OFF -DROZ_BUILD_APP=OFF "$@"
+    roz_build_preset fuzz
 }
 
-# The page in build-web/ (emscripten, Release): the engine, the vocabulary and
-# the site in build-web/site/. NODE_PATH lets a Node.js that does not look in
-# Debian's folder for JavaScript packages find acorn for emscripten.
+# The page in build-web/ (the preset web: emscripten, Release): the engine,
+# the vocabulary and the site in build-web/site/. NODE_PATH lets a Node.js that
+# does not look in Debian's folder for JavaScript packages find acorn for
+# emscripten (the preset sets it too, for its own builds).
 roz_build_web() {
     export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
-    local root
-    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-    roz_build_dir build-web -DCMAKE_TOOLCHAIN_FILE="$(roz_emscripten_toolchain)" \
-        -DCMAKE_BUILD_TYPE=Release -DROZ_BUILD_WEB=ON -DROZ_KUDRNEJ="$root/build/bin/kudrnej" "$@"
-}
-
-# The CMake toolchain file of the installed emscripten.
-roz_emscripten_toolchain() {
-    local emcc
-    emcc="$(readlink -f "$(command -v emcc)")"
-    printf '%s\n' "$(dirname "$emcc")/cmake/Modules/Platform/Emscripten.cmake"
+    roz_build_preset web
 }

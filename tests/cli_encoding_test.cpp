@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/decoder.h"
 #include "cli/encoding.h"
-#include "cli/run.h"
+#include "cli/failure.h"
+#include "cli/writer.h"
 
 namespace roz::cli {
 namespace {
@@ -36,6 +38,28 @@ TEST(CliEncoding, FindInvalidUtf8) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FindInvalidUtf8(row.text), row.offset);
+    }
+}
+
+TEST(CliEncoding, CutSequenceStartFindsACharacterCutOffAtTheEnd) {
+    struct Row {
+        const char* name;
+        std::string data;
+        std::size_t cut;
+    };
+    const std::vector<Row> rows = {
+        {"empty", "", 0},
+        {"whole characters", "a\xC5\xA1", 3},
+        {"lead byte of two", "ab\xC5", 2},
+        {"two of four bytes", "a\xF0\x9F", 1},
+        {"three of four bytes", "a\xF0\x9F\x98", 1},
+        {"second byte out of the lead's range", "a\xE0\x80", 3},
+        {"lone continuation byte", "a\x80", 2},
+        {"byte that never starts a character", "a\xFF", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CutSequenceStart(row.data), row.cut);
     }
 }
 

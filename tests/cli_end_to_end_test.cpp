@@ -1,40 +1,28 @@
 // The real kudrnej binary, run with files, standard input and output targets
 // of its own, checked for its exact output, messages and exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/version.h"
 #include "engine/compiled.h"
 #include "engine/random.h"
 #include "engine/store.h"
 #include "engine/transform.h"
-#include "spawn_support.h"
+#include "kudrnej_runner.h"
+#include "version.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;  // exit status, or -1 when the program did not exit normally
-    int signal = 0;   // the signal that ended it, if one did
-    std::string out;
-    std::string err;
-};
-
-// Where the program's standard output goes.
-enum class Sink { Capture, DevFull, ClosedPipe };
+using roz::testing::Outcome;
+using roz::testing::Sink;
 
 class Kudrnej : public ::testing::Test {
 protected:
@@ -46,53 +34,19 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     void WriteFile(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
-
-    std::string ReadFile(const std::string& name) const {
-        std::string bytes(fs::file_size(dir_ / name), '\0');
-        std::ifstream(dir_ / name, std::ios::binary)
-            .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return bytes;
+        roz::testing::WriteFile(dir_ / name, bytes);
     }
 
     // Runs kudrnej in the test's own folder with `input` on standard input.
     Outcome Run(const std::vector<std::string>& args, const std::string& input,
-                Sink sink = Sink::Capture) const {
+                Sink sink = Sink::File) const {
         WriteFile(".stdin", input);
-        const std::string in_path = (dir_ / ".stdin").string();
-        const std::string out_path = (dir_ / ".stdout").string();
-        const std::string err_path = (dir_ / ".stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-        int pipe_fds[2] = {-1, -1};
-        if (sink == Sink::ClosedPipe) {
-            // Nobody holds the reading end, so every write to the pipe fails.
-            EXPECT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
-            close(pipe_fds[0]);
-            posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-        } else {
-            const char* path = sink == Sink::DevFull ? "/dev/full" : out_path.c_str();
-            posix_spawn_file_actions_addopen(&actions, 1, path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        }
-        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        const int spawned = roz::testing::SpawnWithArgs(KUDRNEJ_PATH, args, &actions, pid);
-        posix_spawn_file_actions_destroy(&actions);
-        if (pipe_fds[1] >= 0) close(pipe_fds[1]);
-        Outcome outcome;
-        EXPECT_EQ(spawned, 0) << "cannot start " << KUDRNEJ_PATH;
-        if (spawned != 0) return outcome;
-        int wait_status = 0;
-        EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
-        if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
-        if (WIFSIGNALED(wait_status)) outcome.signal = WTERMSIG(wait_status);
-        if (sink == Sink::Capture) outcome.out = ReadFile(".stdout");
-        outcome.err = ReadFile(".stderr");
-        return outcome;
+        return roz::testing::RunKudrnej(KUDRNEJ_PATH, {.args = args,
+                                                       .input = dir_ / ".stdin",
+                                                       .output = dir_ / ".stdout",
+                                                       .errors = dir_ / ".stderr",
+                                                       .folder = dir_,
+                                                       .sink = sink});
     }
 
     fs::path dir_;
@@ -395,7 +349,7 @@ TEST_F(Kudrnej, HelpAndVersion) {
 
     const Outcome version = Run({"-V"}, "");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "kudrnej (Ri)rozedazoz " + std::string(roz::cli::kVersion) + "\n");
+    EXPECT_EQ(version.out, "kudrnej (Ri)rozedazoz " + std::string(roz::kVersion) + "\n");
 }
 
 }  // namespace

@@ -4,31 +4,23 @@
 // through a pipe. Each row gives the documented exit status and message, or
 // the engine's own result for the whole text; a row that runs longer than a
 // minute and a half is killed and fails as a hang.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/compiled.h"
 #include "engine/random.h"
 #include "engine/store.h"
 #include "engine/transform.h"
-#include "spawn_support.h"
+#include "kudrnej_runner.h"
 
 namespace {
 
@@ -37,158 +29,15 @@ using namespace std::string_literals;
 
 constexpr auto kHang = std::chrono::seconds(90);
 
-// Where standard output goes.
-enum class Sink {
-    File,              // a file, read back afterwards
-    ClosedPipe,        // a pipe whose reading end is closed before the start
-    PipeClosedMidway,  // a pipe read for a few bytes, then closed
-    // A pipe read to its end, with standard input a pipe too that the test
-    // closes only once output has come: kudrnej must write before its input
-    // ends. Holding everything until the end of input hangs the row.
-    PipeBeforeInputEnds,
-};
-
-struct Outcome {
-    std::optional<int> status;  // exit status; none when killed by a signal or hung
-    int signal = 0;
-    bool hung = false;
-    std::string err;
-};
+using roz::testing::ReadFile;
+using roz::testing::Sink;
+using roz::testing::WriteFile;
 
 // The row's folder in the build tree: inputs and outputs are files there.
 fs::path Scratch(const std::string& row) {
     const fs::path dir = fs::path(ROZ_SCRATCH_DIR) / row;
     fs::create_directories(dir);
     return dir;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::string bytes(fs::file_size(path), '\0');
-    std::ifstream(path, std::ios::binary)
-        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Feeds `input` into `to` while it copies what comes out of `from` into
-// `output`; `to` is closed once all input is in and some output has come, and
-// the copy ends with the output. False when nothing moves for kHang.
-bool FeedUntilOutput(int to, int from, const fs::path& input, const fs::path& output) {
-    // A kudrnej that ends early must fail the row, not kill the test by SIGPIPE.
-    struct IgnorePipeSignal {
-        IgnorePipeSignal() : previous(signal(SIGPIPE, SIG_IGN)) {}
-        ~IgnorePipeSignal() { signal(SIGPIPE, previous); }
-        sighandler_t previous;
-    } ignore_pipe_signal;
-    const std::string bytes = ReadFile(input);
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    std::size_t fed = 0;
-    bool output_came = false;
-    std::vector<char> buffer(1 << 16);
-    while (true) {
-        if (to >= 0 && fed == bytes.size() && output_came) {
-            close(to);
-            to = -1;
-        }
-        pollfd fds[2] = {{from, POLLIN, 0}, {to, POLLOUT, 0}};
-        const nfds_t count = to >= 0 && fed < bytes.size() ? 2 : 1;
-        const int ready = poll(fds, count, static_cast<int>(kHang.count() * 1000));
-        if (ready == 0) break;
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR)) != 0) {
-            const ssize_t n =
-                write(to, bytes.data() + fed, std::min<std::size_t>(bytes.size() - fed, 1 << 16));
-            if (n < 0) break;
-            fed += static_cast<std::size_t>(n);
-        }
-        if ((fds[0].revents & (POLLIN | POLLHUP)) != 0) {
-            const ssize_t n = read(from, buffer.data(), buffer.size());
-            if (n <= 0) {
-                if (to >= 0) close(to);
-                return true;  // the end of the output
-            }
-            out.write(buffer.data(), n);
-            output_came = true;
-        }
-    }
-    if (to >= 0) close(to);
-    return false;
-}
-
-// Runs kudrnej with `input` on standard input and waits at most kHang.
-Outcome RunKudrnej(const std::vector<std::string>& args, const fs::path& input,
-                   const fs::path& output, Sink sink) {
-    const fs::path errors = output.parent_path() / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int input_fds[2] = {-1, -1};
-    if (sink == Sink::PipeBeforeInputEnds) {
-        EXPECT_EQ(pipe2(input_fds, O_CLOEXEC), 0);
-        posix_spawn_file_actions_adddup2(&actions, input_fds[0], 0);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    }
-    int pipe_fds[2] = {-1, -1};
-    if (sink == Sink::File) {
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-    } else {
-        EXPECT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
-        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-        if (sink == Sink::ClosedPipe) close(pipe_fds[0]);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    const int spawned = roz::testing::SpawnWithArgs(KUDRNEJ_PATH, args, &actions, pid);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    if (input_fds[0] >= 0) close(input_fds[0]);
-    Outcome outcome;
-    EXPECT_EQ(spawned, 0) << "cannot start " << KUDRNEJ_PATH;
-    if (spawned != 0) return outcome;
-
-    bool stalled = false;
-    if (sink == Sink::PipeBeforeInputEnds) {
-        stalled = !FeedUntilOutput(input_fds[1], pipe_fds[0], input, output);
-        close(pipe_fds[0]);
-    }
-
-    if (sink == Sink::PipeClosedMidway) {
-        // Take a little of the output, then hang up on the rest.
-        char some[16];
-        std::size_t taken = 0;
-        pollfd ready = {pipe_fds[0], POLLIN, 0};
-        while (taken < sizeof some && poll(&ready, 1, 60'000) > 0) {
-            const ssize_t n = read(pipe_fds[0], some, sizeof some - taken);
-            if (n <= 0) break;
-            taken += static_cast<std::size_t>(n);
-        }
-        close(pipe_fds[0]);
-    }
-
-    const auto deadline = std::chrono::steady_clock::now() + kHang;
-    int wait_status = 0;
-    while (waitpid(pid, &wait_status, WNOHANG) == 0) {
-        if (stalled || std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wait_status, 0);
-            outcome.hung = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!outcome.hung && WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
-    if (WIFSIGNALED(wait_status)) outcome.signal = WTERMSIG(wait_status);
-    outcome.err = ReadFile(errors);
-    return outcome;
 }
 
 // A 100 MB line of Czech text with no line break: sentences from a fixed
@@ -496,7 +345,14 @@ TEST_P(KudrnejBadInput, GivesTheDocumentedResult) {
         // Only the result is kept while kudrnej runs, not the input.
         if (row.engine) WriteFile(dir / "expected", row.engine->Run(text));
     }
-    const Outcome outcome = RunKudrnej(row.args, input, output, row.sink);
+    const roz::testing::Outcome outcome =
+        roz::testing::RunKudrnej(KUDRNEJ_PATH, {.args = row.args,
+                                                .input = input,
+                                                .output = output,
+                                                .errors = dir / "stderr",
+                                                .folder = {},
+                                                .sink = row.sink,
+                                                .hang = kHang});
     ASSERT_FALSE(outcome.hung) << "kudrnej ran longer than " << kHang.count() << " s"
                                << (row.sink == Sink::PipeBeforeInputEnds
                                        ? ", or wrote nothing before the end of its input"
@@ -508,7 +364,7 @@ TEST_P(KudrnejBadInput, GivesTheDocumentedResult) {
     }
     EXPECT_EQ(outcome.err, row.err);
     if (row.sink == Sink::File || row.sink == Sink::PipeBeforeInputEnds) {
-        const std::string out = ReadFile(output);
+        const std::string& out = outcome.out;
         const std::string expected = row.engine ? ReadFile(dir / "expected") : row.out;
         if (out != expected) {
             std::size_t at = 0;

@@ -11,7 +11,7 @@
 
 namespace roz::testing {
 
-using app::TMemo;
+using window::TMemo;
 
 namespace {
 
@@ -28,7 +28,7 @@ void SelectAll(TMemo* memo) {
 
 // The text as the clipboard holds it: the platform's line breaks.
 QString OnClipboard(QString text) {
-    return text.replace(QStringLiteral("\r\n"), app::PlatformLineBreak());
+    return text.replace(QStringLiteral("\r\n"), window::PlatformLineBreak());
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void MemoTest::normaliseLineBreaks_data() {
 void MemoTest::normaliseLineBreaks() {
     QFETCH(QString, text);
     QFETCH(QString, normalised);
-    QCOMPARE(app::NormaliseLineBreaks(text), normalised);
+    QCOMPARE(window::NormaliseLineBreaks(text), normalised);
 }
 
 void MemoTest::setTextThenText_data() {
@@ -154,7 +154,7 @@ void MemoTest::selectionCopy() {
         QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
     }
     QCOMPARE(QApplication::clipboard()->text(),
-             QStringLiteral("\u00A0a") + app::PlatformLineBreak() + QStringLiteral("b😀"));
+             QStringLiteral("\u00A0a") + window::PlatformLineBreak() + QStringLiteral("b😀"));
 }
 
 void MemoTest::capacityRefusesAndKeepsText() {
@@ -162,9 +162,9 @@ void MemoTest::capacityRefusesAndKeepsText() {
     memo.SetCapacity(3);
     memo.SetText(QStringLiteral("😀😀😀"));  // three characters, six UTF-16 units
     QCOMPARE(memo.Text(), QStringLiteral("😀😀😀"));
-    QVERIFY_THROWS_EXCEPTION(app::TTextCapacityError, memo.SetText(QStringLiteral("abcd")));
+    QVERIFY_THROWS_EXCEPTION(window::TTextCapacityError, memo.SetText(QStringLiteral("abcd")));
     QCOMPARE(memo.Text(), QStringLiteral("😀😀😀"));
-    QCOMPARE(app::CharacterCount(QStringLiteral("a\r\n😀")), 4);
+    QCOMPARE(window::CharacterCount(QStringLiteral("a\r\n😀")), 4);
 }
 
 void MemoTest::untouchableTextSurvivesRunMoveAndCopy_data() {

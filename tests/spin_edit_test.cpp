@@ -8,7 +8,7 @@
 
 namespace roz::testing {
 
-using app::TSpinEdit;
+using window::TSpinEdit;
 
 namespace {
 

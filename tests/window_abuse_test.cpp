@@ -6,7 +6,7 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "app/memo.h"
+#include "window/memo.h"
 #include "engine/transform.h"
 #include "window_test_support.h"
 
@@ -28,7 +28,7 @@ QString EngineResult(const TFrmHlavni& w, const QString& source) {
     } else {
         result = roz::RestoreText(text, settings, w.Vocabulary());
     }
-    return app::NormaliseLineBreaks(QString::fromStdString(result));
+    return window::NormaliseLineBreaks(QString::fromStdString(result));
 }
 
 // Replaces the whole text of a box or spin edit as a user would: select all,
@@ -42,7 +42,7 @@ void PasteOver(QWidget* widget, const QString& text) {
 // `piece` repeated until the text has at least `characters` characters.
 QString Repeated(const QString& piece, qsizetype characters) {
     const qsizetype times =
-        (characters + app::CharacterCount(piece) - 1) / app::CharacterCount(piece);
+        (characters + window::CharacterCount(piece) - 1) / window::CharacterCount(piece);
     return piece.repeated(times);
 }
 
@@ -141,7 +141,7 @@ void WindowAbuseTest::abuse() {
     if (tab == 1) ClickTab(*w, 1);
     PasteOver(w->Memo1, source);
     const QString sent = w->Memo1->Text();
-    QCOMPARE(sent, app::NormaliseLineBreaks(source));  // pasted as it was
+    QCOMPARE(sent, window::NormaliseLineBreaks(source));  // pasted as it was
     QCOMPARE(w->Settings().RandomRange, rangeValue);
     QCOMPARE(w->Settings().CaseModulus, modulusValue);
     const QString expected = error.isEmpty() ? EngineResult(*w, sent) : QString();

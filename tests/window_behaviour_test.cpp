@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "app/command_line.h"
+#include "window/command_line.h"
 #include "engine/transform.h"
 #include "window_test_support.h"
 
@@ -45,7 +45,7 @@ void TurnRandomOptionsOff(TFrmHlavni& w) {
     Click(w.CheckBox4);
 }
 
-void SelectAll(app::TMemo* memo) {
+void SelectAll(window::TMemo* memo) {
     QTextCursor cursor = memo->textCursor();
     cursor.select(QTextCursor::Document);
     memo->setTextCursor(cursor);
@@ -191,7 +191,7 @@ void WindowBehaviourTest::switchingDirectionRelabelsAndDisables() {
 
 void WindowBehaviourTest::selectingTheCurrentTabChangesNothing() {
     auto w = ShownWindow();
-    QSignalSpy changes(w->tabs, &app::TTabControl::Change);
+    QSignalSpy changes(w->tabs, &window::TTabControl::Change);
     ClickTab(*w, 0);
     w->tabs->SetTabIndex(0);
     QCOMPARE(changes.count(), 0);
@@ -566,7 +566,7 @@ void WindowBehaviourTest::errorBoxText_data() {
 void WindowBehaviourTest::errorBoxText() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(app::ErrorBoxText(message), shown);
+    QCOMPARE(window::ErrorBoxText(message), shown);
 }
 
 void WindowBehaviourTest::errorBoxIsCriticalWithOneOkButton() {
@@ -600,8 +600,8 @@ void WindowBehaviourTest::commandLine_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    const QString help = QString::fromStdString(app::HelpText());
-    const QString version = QString::fromStdString(app::VersionText());
+    const QString help = QString::fromStdString(window::HelpText());
+    const QString version = QString::fromStdString(window::VersionText());
     QTest::newRow("--help prints the usage and exits") << QStringList{"--help"} << 0 << help << "";
     QTest::newRow("-h as well") << QStringList{"-h"} << 0 << help << "";
     QTest::newRow("--version prints the version and exits")
@@ -613,7 +613,7 @@ void WindowBehaviourTest::commandLine_data() {
         << QStringList{"--version", "--help"} << 0 << version << "";
     QTest::newRow("anything else opens the window, here without a display")
         << QStringList{"-style", "fusion"} << 1 << ""
-        << QString::fromStdString(app::NoDisplayText());
+        << QString::fromStdString(window::NoDisplayText());
 }
 
 void WindowBehaviourTest::commandLine() {

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <map>
 
-#include "app/icon.h"
+#include "window/icon.h"
 #include "window_test_support.h"
 
 namespace roz::testing {
@@ -163,7 +163,7 @@ void WindowLayoutTest::focusOrder() {
     const auto focused = [] {
         QWidget* widget = QApplication::focusWidget();
         // A spin edit's inner line edit stands for the spin edit.
-        if (widget != nullptr && qobject_cast<app::TSpinEdit*>(widget->parentWidget())) {
+        if (widget != nullptr && qobject_cast<window::TSpinEdit*>(widget->parentWidget())) {
             widget = widget->parentWidget();
         }
         return widget ? widget->objectName() : QStringLiteral("(none)");
@@ -212,8 +212,8 @@ void WindowLayoutTest::fontIsTahomaOrSimilar() {
 }
 
 void WindowLayoutTest::titleAndIcon() {
-    QCOMPARE(app::ApplicationTitle(), QStringLiteral("(Ri)rozedazoz"));
-    const QIcon icon = app::ApplicationIcon();
+    QCOMPARE(window::ApplicationTitle(), QStringLiteral("(Ri)rozedazoz"));
+    const QIcon icon = window::ApplicationIcon();
     QVERIFY(!icon.isNull());
     const QImage image = icon.pixmap(32, 32).toImage();
     QCOMPARE(image.size(), QSize(32, 32));

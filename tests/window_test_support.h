@@ -9,15 +9,15 @@
 #include <QTest>
 #include <memory>
 
-#include "app/UHlavni.h"
-#include "app/error_box.h"
-#include "app/spin_edit.h"
+#include "window/UHlavni.h"
+#include "window/error_box.h"
+#include "window/spin_edit.h"
 
 namespace roz::testing {
 
-using app::TCheckBox;
-using app::TCheckBoxState;
-using app::TFrmHlavni;
+using window::TCheckBox;
+using window::TCheckBoxState;
+using window::TFrmHlavni;
 
 // A fresh main window, shown and active, with a fixed generator.
 inline std::unique_ptr<TFrmHlavni> ShownWindow(std::uint32_t seed = 7) {
@@ -66,8 +66,8 @@ inline void Paste(QWidget* widget, const QString& text) {
 class ErrorBoxes {
 public:
     ErrorBoxes()
-        : previous_(app::SetErrorReporter([this](const QString& text) { texts_ << text; })) {}
-    ~ErrorBoxes() { app::SetErrorReporter(previous_); }
+        : previous_(window::SetErrorReporter([this](const QString& text) { texts_ << text; })) {}
+    ~ErrorBoxes() { window::SetErrorReporter(previous_); }
     ErrorBoxes(const ErrorBoxes&) = delete;
     ErrorBoxes& operator=(const ErrorBoxes&) = delete;
 
@@ -75,14 +75,14 @@ public:
 
 private:
     QStringList texts_;
-    app::ErrorReporter previous_;
+    window::ErrorReporter previous_;
 };
 
 // Counts refused keys while it lives; no sound.
 class Beeps {
 public:
-    Beeps() : previous_(app::TSpinEdit::SetBeeper([this] { ++count_; })) {}
-    ~Beeps() { app::TSpinEdit::SetBeeper(previous_); }
+    Beeps() : previous_(window::TSpinEdit::SetBeeper([this] { ++count_; })) {}
+    ~Beeps() { window::TSpinEdit::SetBeeper(previous_); }
     Beeps(const Beeps&) = delete;
     Beeps& operator=(const Beeps&) = delete;
 
@@ -90,7 +90,7 @@ public:
 
 private:
     int count_ = 0;
-    app::TSpinEdit::Beeper previous_;
+    window::TSpinEdit::Beeper previous_;
 };
 
 }  // namespace roz::testing

@@ -1,12 +1,15 @@
 """Puts the page together in one folder that any static host can serve.
 
-Copies the page's own files and the icon, and writes engine.js: the
+Copies the page's own files and the icon (in index.html @ROZ_VERSION@ and
+@ROZ_RELEASE_DAY@ become the version and its date, as the window's about
+line shows them), and writes engine.js: the
 WebAssembly module as base64 followed by the loader emscripten made for it, so
 the page needs no request for the module (a page opened from disk may not make
 one):
 
-    make_site.py --module build-web/web/engine-module.js --out build-web/site \\
-        --icon app/icons/rozedazoz.svg web/index.html web/page.css ...
+    make_site.py --module build-web/bin/engine-module.js --out build-web/site \\
+        --icon window/icons/rozedazoz.svg --version 0.3.0 --release-day 27.09.2009 \\
+        web/index.html web/page.css ...
 """
 
 import argparse
@@ -21,6 +24,8 @@ def main():
                         help="the loader emscripten wrote; the .wasm lies beside it")
     parser.add_argument("--out", type=Path, required=True)
     parser.add_argument("--icon", type=Path, required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--release-day", required=True)
     parser.add_argument("files", type=Path, nargs="+")
     args = parser.parse_args()
 
@@ -29,7 +34,13 @@ def main():
         if old.is_file():
             old.unlink()
     for source in args.files:
-        shutil.copyfile(source, args.out / source.name)
+        if source.name == "index.html":
+            page = source.read_text(encoding="utf-8")
+            page = page.replace("@ROZ_VERSION@", args.version)
+            page = page.replace("@ROZ_RELEASE_DAY@", args.release_day)
+            (args.out / source.name).write_text(page, encoding="utf-8")
+        else:
+            shutil.copyfile(source, args.out / source.name)
     shutil.copyfile(args.icon, args.out / "icon.svg")
 
     wasm = args.module.with_suffix(".wasm").read_bytes()

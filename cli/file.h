@@ -1,0 +1,40 @@
+// An input of kudrnej as a file descriptor with one owner.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace roz::cli {
+
+// The name standard input is reported by, for "-".
+inline constexpr const char* kStdinName = "standard input";
+
+// One input: the file `path` opened for reading, or for "-" the descriptor
+// `stdin_fd`, which stays open (it is the caller's). An opened file is closed
+// when the InputFile goes, whichever way the run leaves:
+//   InputFile in("a.txt", 0);  // in.Name() == "a.txt"; Failure when it cannot open
+//   while (std::size_t n = in.Read(block)) ...
+class InputFile {
+public:
+    // Throws Failure "cannot read 'PATH': REASON" when the file cannot be opened.
+    InputFile(const std::string& path, int stdin_fd);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The input's name in messages: the path, or kStdinName for "-".
+    const std::string& Name() const { return name_; }
+
+    // Reads up to block.size() bytes into `block` and returns how many; 0 at
+    // the end. Retries a read that a signal interrupts; throws Failure for
+    // any other error.
+    std::size_t Read(std::span<char> block);
+
+private:
+    std::string name_;
+    int fd_;
+    bool owned_;
+};
+
+}  // namespace roz::cli

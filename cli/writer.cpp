@@ -1,0 +1,92 @@
+#include "cli/writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "cli/encoding.h"
+#include "cli/failure.h"
+
+namespace roz::cli {
+
+std::string EncodeOutput(std::string_view text, Encoding encoding, std::size_t offset) {
+    if (encoding == Encoding::Utf8) return std::string(text);
+    Conversion encoded;
+    try {
+        encoded = ToWindows1250(text);
+    } catch (const std::runtime_error& e) {
+        throw Failure(e.what());
+    }
+    if (encoded.failed_at) {
+        throw Failure("the result holds " + CodePointName(text, *encoded.failed_at) +
+                      ", which cannot be written in Windows-1250 (byte offset " +
+                      std::to_string(offset + *encoded.failed_at) + " of the UTF-8 result)");
+    }
+    return std::move(encoded.text);
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (errno == EPIPE) {
+            throw OutputClosed();
+        } else if (errno != EINTR) {
+            throw Failure(std::string("write error: ") + std::strerror(errno));
+        }
+    }
+}
+
+void OutputWriter::Write(std::string& text) {
+    Release();
+    Emit(text);
+    text.clear();
+}
+
+void OutputWriter::Keep(std::string& text) {
+    kept_ += text;
+    text.clear();
+}
+
+void OutputWriter::Release() {
+    Emit(kept_);
+    kept_.clear();
+}
+
+void OutputWriter::Finish() {
+    Release();
+    SendPrefix();
+    Send(held_);
+    held_.clear();
+}
+
+void OutputWriter::Emit(std::string_view text) {
+    if (text.empty()) return;
+    if (encoding_ == Encoding::Utf8) {
+        SendPrefix();
+        WriteAll(fd_, text);
+    } else {
+        held_ += text;
+        const std::size_t cut = CutSequenceStart(held_);
+        Send(std::string_view(held_).substr(0, cut));
+        held_.erase(0, cut);
+    }
+}
+
+void OutputWriter::SendPrefix() {
+    if (prefix_.empty()) return;
+    WriteAll(fd_, prefix_);
+    prefix_ = {};
+}
+
+// Windows-1250 only: encodes and writes whole characters.
+void OutputWriter::Send(std::string_view text) {
+    if (text.empty()) return;
+    WriteAll(fd_, EncodeOutput(text, encoding_, written_));
+    written_ += text.size();
+}
+
+}  // namespace roz::cli

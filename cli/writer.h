@@ -1,0 +1,60 @@
+// kudrnej's output: the engine's UTF-8 result encoded and written as it comes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "cli/options.h"
+
+namespace roz::cli {
+
+// The result in the output encoding; throws Failure for a character that
+// Windows-1250 cannot hold, naming its byte offset in the UTF-8 result, of which
+// `text` starts at byte `offset`:
+//   EncodeOutput("ahoj ж", Encoding::Windows1250) throws "the result holds U+0436,
+//   which cannot be written in Windows-1250 (byte offset 5 of the UTF-8 result)"
+std::string EncodeOutput(std::string_view text, Encoding encoding, std::size_t offset = 0);
+
+// Writes all of `bytes`, retrying short writes; throws OutputClosed for a
+// closed pipe (EPIPE) and Failure on any other write error (a full disk).
+void WriteAll(int fd, std::string_view bytes);
+
+// Encodes and writes the engine's output as it comes: each completed stretch
+// at once, so that nothing grows with the length of a line. Output kept back
+// (Keep) goes out first with the next Release or Write. For Windows-1250 a
+// UTF-8 sequence cut off at the end of the output so far waits for the rest of
+// its bytes. The prefix (a byte-order mark) goes out just before the first
+// output, or at the end when there is none, so input refused before any output
+// still leaves the output empty. The descriptor stays the caller's.
+class OutputWriter {
+public:
+    OutputWriter(int fd, Encoding encoding) : fd_(fd), encoding_(encoding) {}
+
+    // Bytes to write before the first output; `bytes` must outlive the writer.
+    void Prefix(std::string_view bytes) { prefix_ = bytes; }
+
+    // Writes what was kept, then `text`, and empties `text`.
+    void Write(std::string& text);
+    // Holds `text` back, to be written by the next Release or Write.
+    void Keep(std::string& text);
+    // Writes what was kept.
+    void Release();
+    // Writes what is left: the kept output, the prefix if not yet written,
+    // and a character still held.
+    void Finish();
+
+private:
+    void Emit(std::string_view text);
+    void SendPrefix();
+    void Send(std::string_view text);
+
+    int fd_;
+    Encoding encoding_;
+    std::string_view prefix_;
+    std::size_t written_ = 0;  // UTF-8 bytes of the result encoded so far
+    std::string kept_;         // output held back until its text is checked
+    std::string held_;         // the start of a character cut off at the end
+};
+
+}  // namespace roz::cli
