@@ -18,6 +18,9 @@ on first use; see bench/czech_corpus.py).
 
 --args adds arguments to every run of both builds (a feature's new option, for
 its before-and-after figures: give both builds options they both know).
+--new-args adds arguments to the runs of NEW only, for the cost of an option
+that OLD does not have (bench/compare_builds.py OLD NEW --new-args=--keep-links);
+the outputs are then shown as differing or not, but may differ.
 --bench also times the engine alone, as the window runs it: two engine_bench
 binaries (Google Benchmark, bench/engine_bench.cpp), each run RUNS times
 interleaved on the 1 MB cases (MangleText with the window's defaults, and
@@ -75,7 +78,7 @@ def change(old, new):
     return (new - old) / old * 100.0
 
 
-def compare_kudrnej(old, new, corpus, work, runs, extra):
+def compare_kudrnej(old, new, corpus, work, runs, extra, new_extra=()):
     size = corpus.stat().st_size
     directions = [("forward", ["--seed=1"]), ("reverse", ["-r"])]
     ok = True
@@ -83,19 +86,24 @@ def compare_kudrnej(old, new, corpus, work, runs, extra):
     print(f"old: {old}\nnew: {new}")
     if extra:
         print(f"extra arguments: {shlex.join(extra)}")
+    if new_extra:
+        print(f"extra arguments of new only: {shlex.join(new_extra)}")
     print(f"{runs} runs of each, interleaved; MB/s, the median and the best run "
           "(change: new against old, + is faster)")
     print(f"{'direction':10} {'':6} {'old wall':>9} {'new wall':>9} {'change':>8}   "
           f"{'old cpu':>8} {'new cpu':>8} {'change':>8}  output")
     details = []
     for name, args in directions:
-        commands = ([old, *args, *extra], [new, *args, *extra])
+        commands = ([old, *args, *extra], [new, *args, *extra, *new_extra])
         outputs = [work / f"compare.{name}.{which}.out" for which in ("old", "new")]
         for command, output in zip(commands, outputs):
             run_once(command, corpus, output)  # also brings the corpus into the cache
         same = outputs[0].read_bytes() == outputs[1].read_bytes()
         verdict = "identical" if same else "DIFFERENT: " + first_difference(*outputs)
-        ok = ok and same
+        if new_extra:
+            verdict = "outputs " + ("identical" if same else "differ") + " (new-only arguments)"
+        else:
+            ok = ok and same
         for output in outputs:
             output.unlink()
         timings = interleaved(runs, commands, lambda command: run_once(command, corpus))
@@ -146,6 +154,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="runs of each build (default 5)")
     parser.add_argument("--args", default="",
                         help="extra kudrnej arguments for every run of both builds")
+    parser.add_argument("--new-args", default="",
+                        help="extra kudrnej arguments for the runs of NEW only")
     parser.add_argument("--work", default=str(ROOT / "build/bench"), help="corpus and outputs")
     parser.add_argument("--bench", nargs=2, metavar=("OLD_ENGINE_BENCH", "NEW_ENGINE_BENCH"),
                         help="also time the engine alone with these engine_bench binaries")
@@ -155,7 +165,8 @@ def main():
     work = Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
     corpus = build_corpus(work)
-    ok = compare_kudrnej(args.old, args.new, corpus, work, args.runs, shlex.split(args.args))
+    ok = compare_kudrnej(args.old, args.new, corpus, work, args.runs, shlex.split(args.args),
+                         shlex.split(args.new_args))
     if args.bench:
         compare_bench(*args.bench, args.runs, args.bench_filter)
     return 0 if ok else 1

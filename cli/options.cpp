@@ -17,6 +17,7 @@ enum class Id {
     NoReplace,
     NoSmiley,
     NoBabble,
+    KeepLinks,
     Seed,
     Encoding,
     Help,
@@ -30,7 +31,7 @@ struct OptionDef {
     Id id;
 };
 
-constexpr std::array<OptionDef, 11> kOptions = {{
+constexpr std::array<OptionDef, 12> kOptions = {{
     {"reverse", 'r', false, Id::Reverse},
     {"case", '\0', true, Id::Case},
     {"range", '\0', true, Id::Range},
@@ -38,6 +39,7 @@ constexpr std::array<OptionDef, 11> kOptions = {{
     {"no-replace", '\0', false, Id::NoReplace},
     {"no-smiley", '\0', false, Id::NoSmiley},
     {"no-babble", '\0', false, Id::NoBabble},
+    {"keep-links", '\0', false, Id::KeepLinks},
     {"seed", '\0', true, Id::Seed},
     {"encoding", '\0', true, Id::Encoding},
     {"help", 'h', false, Id::Help},
@@ -122,6 +124,9 @@ std::string Apply(Collected& c, const OptionDef& def, std::string_view value) {
             break;
         case Id::NoBabble:
             s.AppendBabble = false;
+            break;
+        case Id::KeepLinks:
+            s.KeepLinks = true;
             break;
         case Id::Seed: {
             const auto seed = ParseUint32(value);
@@ -263,6 +268,8 @@ the start of the input is no text: it is written back first in the output.
       --no-replace    do not apply the rule table (kv>q, š>sh, ... or back)
       --no-smiley     do not append a smiley (forward only)
       --no-babble     do not append a babble phrase (forward only)
+      --keep-links    leave web and e-mail addresses and @mentions exactly as
+                      they are (both directions)
       --seed=S        seed the generator with S (0 to 4294967295) instead of the
                       clock: the same seed always gives the same output
       --encoding=ENC  utf-8 (default) or windows-1250, for input and output

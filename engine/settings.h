@@ -28,6 +28,15 @@ struct TransformSettings {
     bool LowerCaseFirst = true;
     // Both directions: run the rule table.
     bool ReplaceCharacters = true;
+    // Both directions: web and e-mail addresses and @mentions (links.h) pass
+    // through byte for byte. The text on either side of one is rewritten as
+    // if the address were a line break: no rule matches in it or across its
+    // edges, and none joins the text before it with the text after it. A
+    // chance row fires at its first occurrence outside addresses. The case
+    // change skips their characters (Alternating goes on after one with the
+    // parity it had before it, Random draws nothing for them), and so does
+    // the reverse run's lower-casing. Off: every result as without it.
+    bool KeepLinks = false;
 };
 
 // Base of the errors a transformation raises; what() is the message shown to the user.

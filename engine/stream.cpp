@@ -8,6 +8,7 @@
 #include "engine/internal/case_changer.h"
 #include "engine/internal/piece_rewriter.h"
 #include "engine/internal/rule_set.h"
+#include "engine/links.h"
 #include "engine/text.h"
 
 namespace roz {
@@ -18,6 +19,10 @@ namespace {
 // its folded copy stay in the first-level cache while every rule runs over it,
 // large enough that the per-piece work is spread over many bytes.
 constexpr std::size_t kPieceTarget = 256;
+
+// Bytes before a cut that FindLinks looks at: whether a span may start right
+// after them depends on the one character they end with.
+constexpr std::size_t kLinkContext = 3;
 
 // One entry of `list` drawn at random; nothing is drawn from an empty list.
 std::string_view DrawFrom(const std::vector<std::string>& list, Generator& generator) {
@@ -35,9 +40,13 @@ std::string_view DrawFrom(const std::vector<std::string>& list, Generator& gener
 // NextCut and CompleteUpTo: a cut byte ends a stretch, and a stretch is
 // rewritten as soon as it is complete, in pieces that end at cut bytes too.
 // The rules see the pieces one after the other as one text, and the case
-// change counts its positions on across them. A span of the input that the
-// rules must not touch would plug in here too: the stretch before it ends
-// where it starts, as at a line break.
+// change counts its positions on across them.
+//
+// With links kept, the input first waits in `held_` until a character that no
+// link holds (LinkCut); the text up to it is split at its links. The text
+// before a link is then fed on as usual and its open stretch rewritten as
+// complete (Break), as at a line break; the link itself goes to the output
+// as it is, past the rules and the case change.
 class TransformStream::Run {
 public:
     // A run of `rules` (none: no rules) that lower-cases first with `lower`.
@@ -57,8 +66,47 @@ public:
     void ChangeCase(const TransformSettings& settings, Generator& generator) {
         caseChanger_.emplace(settings, generator);
     }
+    void KeepLinks() { links_ = true; }
 
     void Feed(std::string_view chunk, std::string& out) {
+        if (links_) {
+            FeedKeepingLinks(chunk, out);
+            return;
+        }
+        FeedText(chunk, out);
+    }
+
+    void Finish(std::string& out) {
+        if (links_) {
+            Split(held_, out);
+            held_.clear();
+            held_.shrink_to_fit();
+            context_ = 0;
+        }
+        if (!caseChanger_) {
+            Piece(open_, out);
+            out.append(ending_);
+        } else {
+            // The open stretch and the ending are case-changed together: an
+            // ending may complete a character the text left open.
+            std::string tail;
+            Rewrite(open_, tail);
+            tail.append(ending_);
+            if (deferred_.empty()) {
+                caseChanger_->Apply(tail, out);
+            } else {
+                std::string changed;
+                caseChanger_->Apply(tail, changed);
+                out.append(deferred_);
+                out.append(changed);
+            }
+        }
+        open_.clear();
+        open_.shrink_to_fit();
+    }
+
+private:
+    void FeedText(std::string_view chunk, std::string& out) {
         const std::size_t last = CompleteUpTo(chunk);
         if (last == 0) {
             open_.append(chunk);
@@ -77,23 +125,47 @@ public:
         open_.assign(chunk.substr(complete));
     }
 
-    void Finish(std::string& out) {
-        if (!caseChanger_) {
-            Piece(open_, out);
-            out.append(ending_);
-        } else {
-            // The open stretch and the ending are case-changed together: an
-            // ending may complete a character the text left open.
-            std::string tail;
-            Rewrite(open_, tail);
-            tail.append(ending_);
-            caseChanger_->Apply(tail, out);
-        }
-        open_.clear();
-        open_.shrink_to_fit();
+    // Holds the input until a character no link holds, then splits what
+    // comes before it; the last bytes before the cut stay as context.
+    void FeedKeepingLinks(std::string_view chunk, std::string& out) {
+        // What was held had no such character: only the new bytes can end
+        // one (with the two before them, for a closing quote cut in two).
+        const std::size_t searched = held_.size() > 2 ? held_.size() - 2 : 0;
+        held_.append(chunk);
+        const std::size_t from = std::max(context_, searched);
+        const std::size_t cut = LinkCut(held_, from);
+        if (cut == from) return;
+        Split(std::string_view(held_).substr(0, cut), out);
+        const std::size_t keep = std::min(cut, kLinkContext);
+        held_.erase(0, cut - keep);
+        context_ = keep;
     }
 
-private:
+    // Feeds text[context_, end) on, link by link.
+    void Split(std::string_view text, std::string& out) {
+        links_found_.clear();
+        FindLinks(text, context_, links_found_);
+        std::size_t at = context_;
+        for (const LinkSpan& link : links_found_) {
+            FeedText(text.substr(at, link.Begin - at), out);
+            Break(out);
+            // With the Random case mode and M = 0 the first character that is
+            // case-changed fails the run: until the end is known to come
+            // without one, nothing is written.
+            std::string& to = caseChanger_ && caseChanger_->Fails() ? deferred_ : out;
+            to.append(text.substr(link.Begin, link.End - link.Begin));
+            at = link.End;
+        }
+        FeedText(text.substr(at), out);
+    }
+
+    // Rewrites the open stretch as complete: the text after it is not joined to it.
+    void Break(std::string& out) {
+        if (open_.empty()) return;
+        Piece(open_, out);
+        open_.clear();
+    }
+
     // Where `text` may be cut: after the first cut byte from `from` on.
     std::size_t NextCut(std::string_view text, std::size_t from) const {
         for (std::size_t i = from; i < text.size(); ++i) {
@@ -151,6 +223,12 @@ private:
     std::string ending_;   // the smiley and the babble phrase, as drawn
     std::string open_;     // input after the last cut fed so far
     std::string scratch_;  // one rewritten piece before its case change
+    // With links kept:
+    bool links_ = false;
+    std::string held_;                   // input not yet split at its links
+    std::size_t context_ = 0;            // bytes at the start of held_ already fed on
+    std::vector<LinkSpan> links_found_;  // the links of the text being split
+    std::string deferred_;               // links held back (Random case mode, M = 0)
 };
 
 TransformStream TransformStream::Forward(const TransformSettings& settings,
@@ -169,14 +247,17 @@ TransformStream TransformStream::Forward(const TransformSettings& settings,
     if (settings.AppendSmiley) run->Append(DrawFrom(vocabulary.Smileys(), generator));
     if (settings.AppendBabble) run->Append(DrawFrom(vocabulary.Babble(), generator));
     if (settings.CaseMode != TCaseMode::Off) run->ChangeCase(settings, generator);
+    if (settings.KeepLinks) run->KeepLinks();
     return TransformStream(std::move(run));
 }
 
 TransformStream TransformStream::Reverse(const TransformSettings& settings,
                                          const CompiledVocabulary& vocabulary) {
     const CompiledRules& rules = vocabulary.Reverse();
-    return TransformStream(std::make_unique<Run>(settings.ReplaceCharacters ? rules.Set() : nullptr,
-                                                 settings.LowerCaseFirst));
+    auto run = std::make_unique<Run>(settings.ReplaceCharacters ? rules.Set() : nullptr,
+                                     settings.LowerCaseFirst);
+    if (settings.KeepLinks) run->KeepLinks();
+    return TransformStream(std::move(run));
 }
 
 TransformStream TransformStream::Rules(const CompiledRules& rules) {

@@ -15,6 +15,11 @@
 // completes and keeps the open one; Finish rewrites what is left. A rule table
 // with a pattern for every ASCII byte, line break included, makes the whole
 // text one stretch: such a stream keeps everything for Finish.
+//
+// With KeepLinks the input is also held until a character that no link can
+// hold (whitespace, < > ] } or a closing quote: LinkCut in links.h), so that a
+// link cut by the chunks, or on a line longer than a chunk, is found as in the
+// whole text; a text without any such character is kept for Finish.
 #pragma once
 
 #include <memory>
@@ -38,7 +43,9 @@ public:
     //
     // With the Random case mode and M = 0 no output is ever written: Feed or
     // Finish throws DivisionByZero as soon as the text is known to be
-    // non-empty, and Finish leaves `out` unchanged when it stays empty.
+    // non-empty, and Finish leaves `out` unchanged when it stays empty. With
+    // KeepLinks the same holds for the text outside links; the links are kept
+    // back until Finish, which writes them when no other character came.
     // `generator` must outlive the stream; the stream keeps what it needs of
     // `vocabulary` (every stream does).
     static TransformStream Forward(const TransformSettings& settings,

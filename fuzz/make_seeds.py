@@ -86,7 +86,8 @@ def transform_seed(name, flags, n_pick, m_pick, seed, text, rows=None, free=0,
 # 0 -> 4, 1 -> 2, 3 -> 0, 4 -> -1, 8 -> -2^31, 9 -> 2^31-1. Chance picks:
 # 0 -> 0, 1 -> 1, 2 -> 2, 3 -> 3, 4 -> 255. The chunking's low three bits pick
 # the longest chunk the streams get (0 -> 1 byte, 3 -> 5, 6 -> 4096).
-BUILTIN, ALTERNATING, RANDOM, RULES, SMILEY, BABBLE = 1, 2, 4, 8, 16, 32
+# 64 keeps links.
+BUILTIN, ALTERNATING, RANDOM, RULES, SMILEY, BABBLE, LINKS = 1, 2, 4, 8, 16, 32, 64
 ALL = RULES | SMILEY | BABBLE
 czech = u("Ahoj světe! Kvak, kvák. Proč ne? Škola je hustá, že jo.\r\n"
           "Já nevím, co chceš; vždyť je to jedno. Čau!\n")
@@ -119,6 +120,31 @@ transform_seed("small-table-random-case", RANDOM | ALL, 8, 4, 0xDEADBEEF,
                smileys=[b"\x1a", b" :-P"], babble=[b"\x1b", b"\x1c", b"\x1e"])
 transform_seed("small-table-modulus-zero", RANDOM | ALL, 0, 3, 1, b"\x01",
                rows=[(b"\x01", b"", 1)], smileys=[b""], babble=[b""])
+links = u("Kvak, viz https://www.idnes.cz/zpravy/volby-2025.A250101_jkl?q=(a)). "
+          "„www.seznam.cz“ napiš na jana.novakova@seznam.cz. @vole_v, mailto:Kv@Vole.cz!\r\n"
+          "»ftp://ftp.cz/kv« [www.a.cz]kv<@b> a@b e-mail@ www. @\n")
+transform_seed("links-alternating", BUILTIN | LINKS | ALTERNATING | ALL, 0, 1, 4, links,
+               chunking=0x3003)
+transform_seed("links-random", BUILTIN | LINKS | RANDOM | ALL, 0, 1, 6, links, chunking=0x0)
+transform_seed("links-reverse-lower", BUILTIN | LINKS | RULES | 1, 0, 1, 6,
+               u("WWW.Idnes.CZ/jkl?q=1 Shkola ye hustaaa @Jana_Q Jana@Seznam.CZ"))
+transform_seed("links-modulus-zero", BUILTIN | LINKS | RANDOM, 0, 3, 2, u("www.a.cz"))
+transform_seed("small-table-links", LINKS | ALTERNATING | ALL, 0, 1, 3,
+               b"a<www.a.cz>b kv@kv.cz \x01@kv \x12@kv (http://x.cz/\x01)",
+               rows=[(b"<>", b"J", 1), (b"z>", b"\x02", 1), (b"a", b"\x01", 2), (b"w", b"", 1)],
+               smileys=[b" :)"], babble=[b"\x1f"], chunking=0x1001)
+
+
+def links_seed(name, text, pick=128):
+    write("links", name, bytes([pick]) + text)
+
+
+links_seed("gfm-examples", u("Visit www.commonmark.org/a.b. (www.google.com/search?q=Markup+(business)))"
+                             " www.google.com/search?q=commonmark&hl; www.commonmark.org/he<lp"))
+links_seed("e-mail", u("hello@mail+xyz.example hello+xyz@mail.example a.b-c_d@a.b. x@y.z- mailto:a@b.cz"))
+links_seed("czech-quotes", u("„www.a.cz“ ‚http://b.cz‘ »@c« «ftp://d.cz» [www.e.cz] {f@g.cz}"), 90)
+links_seed("mentions", u("@jana x@jana \x05@jana \x12@jana (@jana.novak..) @a@b"), 200)
+links_seed("almost", u("www www. a@b @ e-mail@ http:// @. \x1e\x1f"), 30)
 
 
 def decode_seed(name, flags, data, split1=0, split2=0, chunking=0x9E3779B1):

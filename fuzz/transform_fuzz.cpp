@@ -9,11 +9,13 @@
 // many times faster.
 //
 // The input picks the settings (case mode, N and M among edge values or as
-// given, the four switches) and the seed; for fuzz_rules, a rule table
+// given, the five switches, KeepLinks among them) and the seed; for fuzz_rules, a rule table
 // (patterns, replacements and chances, free slots, phrase lists, all over the
 // hostile alphabet of hostile_text.h). The text follows; with the built-in
 // vocabulary, the byte 0x7F and the two bytes after it stand for a whole
 // pattern, replacement or phrase of the vocabulary, so that word rules fire.
+// With KeepLinks on and a text without links, the engine must also give what
+// it gives with KeepLinks off. fuzz/links.dict brings the pieces of links.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "engine/compiled.h"
+#include "engine/links.h"
 #include "engine/store.h"
 #include "engine/stream.h"
 #include "engine/text.h"
@@ -209,6 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.ReplaceCharacters = (flags & 8) != 0;
     s.AppendSmiley = (flags & 16) != 0;
     s.AppendBabble = (flags & 32) != 0;
+    s.KeepLinks = (flags & 64) != 0;
     s.RandomRange = PickNumber(input);
     s.CaseModulus = PickNumber(input);
     const auto seed = input.ConsumeIntegral<std::uint32_t>();
@@ -243,6 +247,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Streamed(text, chunking, [&] { return roz::TransformStream::Forward(s, vocabulary, g3); });
     streamed.next = g3.Next();
     Compare("the forward stream", streamed, model, s, seed, store, text);
+
+    if (s.KeepLinks && roz::FindLinks(text).empty()) {
+        // Nothing to keep: the same as without the setting.
+        roz::TransformSettings off = s;
+        off.KeepLinks = false;
+        auto g4 = roz::Generator::Fixed(seed);
+        auto g5 = roz::Generator::Fixed(seed);
+        Compare("MangleText keeping no links",
+                Capture([&] { return roz::MangleText(text, s, vocabulary, g5); }, g5),
+                Capture([&] { return roz::MangleText(text, off, vocabulary, g4); }, g4), s, seed,
+                store, text);
+        Compare("RestoreText keeping no links",
+                Capture([&] { return roz::RestoreText(text, s, vocabulary); }),
+                Capture([&] { return roz::RestoreText(text, off, vocabulary); }), s, seed, store,
+                text);
+    }
 
     const Outcome restored = Capture([&] { return roz::reference::RestoreText(text, s, store); });
     Compare("RestoreText", Capture([&] { return roz::RestoreText(text, s, vocabulary); }), restored,

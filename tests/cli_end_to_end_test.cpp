@@ -61,6 +61,12 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
+std::string Repeat(std::string_view unit, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += unit;
+    return out;
+}
+
 struct Row {
     const char* name;
     std::vector<std::string> args;
@@ -112,6 +118,27 @@ TEST_F(Kudrnej, Rows) {
          {},
          0,
          "ayoy\r\nswete\n",
+         ""},
+        {"--keep-links leaves addresses and mentions, forward",
+         Join(kRulesOnly, {"--keep-links"}),
+         "Ahoj www.seznam.cz/jak světe, piš na jana.novakova@seznam.cz. @vojta",
+         {},
+         0,
+         "ayoy www.seznam.cz/jak swete kua, pish na jana.novakova@seznam.cz. @vojta",
+         ""},
+        {"--keep-links leaves addresses and mentions, reverse",
+         {"-r", "--keep-links"},
+         "Shkola ye hustaaa, viz WWW.Idnes.CZ/jkl?q=1 a Jana@Seznam.CZ.",
+         {},
+         0,
+         "škola je hustá, viz WWW.Idnes.CZ/jkl?q=1 a Jana@Seznam.CZ.",
+         ""},
+        {"--keep-links finds links across read blocks on one long line",
+         {"-r", "--no-replace", "--keep-links"},
+         Repeat("Kvak WWW.Seznam.CZ/Kvak ", 12000),
+         {},
+         0,
+         Repeat("kvak WWW.Seznam.CZ/Kvak ", 12000),
          ""},
         {"empty input gives empty output", {}, "", {}, 0, "", ""},
         {"empty input with M = 0 is no error", {"--case=random", "--modulus=0"}, "", {}, 0, "", ""},

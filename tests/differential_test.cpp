@@ -11,6 +11,7 @@
 
 #include "engine/compiled.h"
 #include "engine/internal/rule_set.h"
+#include "engine/links.h"
 #include "engine/text.h"
 #include "engine/transform.h"
 #include "reference/compare.h"
@@ -152,6 +153,123 @@ private:
     std::vector<std::string> tokens_;
     std::vector<std::string> words_;
 };
+
+// Pieces of links and of what comes near them: whole addresses and mentions,
+// their prefixes alone, quotes, brackets and the punctuation trimmed from
+// their ends.
+const std::vector<std::string>& LinkTokens() {
+    static const std::vector<std::string> tokens = {
+        "www.seznam.cz",
+        "https://www.idnes.cz/zpravy/volby-2025.A250101_jkl",
+        "http://cs.wikipedia.org/wiki/Praha_(město)",
+        "ftp://ftp.cvut.cz",
+        "mailto:Kvet@Vole.cz",
+        "jana.novakova@seznam.cz",
+        "@jana",
+        "@kv.v",
+        "www.",
+        "http://",
+        "mailto:",
+        "@",
+        "www",
+        "kv@w",
+        ".cz",
+        "/",
+        "„",
+        "“",
+        "‚",
+        "‘",
+        "»",
+        "«",
+        "(",
+        ")",
+        "[",
+        "]",
+        "<",
+        ">",
+        "?",
+        "&amp;",
+        ";",
+        "_",
+        " ",
+    };
+    return tokens;
+}
+
+// Text from `maker` with link tokens among its own.
+std::string LinkText(TextMaker& maker, std::size_t tokens) {
+    std::string out;
+    for (std::size_t i = 0; i < tokens; ++i) {
+        if (maker.Below(3) == 0) {
+            out += LinkTokens()[maker.Below(LinkTokens().size())];
+        } else {
+            out += maker.Text(1);
+        }
+    }
+    return out;
+}
+
+TEST(Differential, KeepLinksSyntheticTextEverySetting) {
+    TextMaker maker(1111);
+    auto settings = AllSettings();
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = LinkText(maker, maker.Below(80));
+        TransformSettings s = settings[static_cast<std::size_t>(round) % settings.size()];
+        s.KeepLinks = true;
+        SCOPED_TRACE(Describe(s));
+        for (std::uint32_t seed = 0; seed < 4; ++seed) {
+            ASSERT_TRUE(
+                SameMangle(text, s, static_cast<std::uint32_t>(round) * 31u + seed, Builtin()));
+        }
+        ASSERT_TRUE(SameRestore(text, s, Builtin()));
+    }
+}
+
+TEST(Differential, KeepLinksCzechTextWithLinks) {
+    // Links after every few words of the real text.
+    std::string text;
+    std::size_t words = 0;
+    for (const char c : CzechSample()) {
+        text += c;
+        if (c == ' ' && ++words % 7 == 0) {
+            text += LinkTokens()[words / 7 % 8] + (words % 3 == 0 ? ". " : " ");
+        }
+    }
+    ASSERT_GT(FindLinks(text).size(), 20u);
+    for (TransformSettings s : AllSettings()) {
+        s.KeepLinks = true;
+        SCOPED_TRACE(Describe(s));
+        for (std::uint32_t seed = 0; seed < 3; ++seed) {
+            ASSERT_TRUE(SameMangle(text, s, seed * 2654435761u, Builtin()));
+        }
+        ASSERT_TRUE(SameRestore(text, s, Builtin()));
+    }
+}
+
+// Where there is no link, keeping links changes nothing.
+TEST(Differential, KeepLinksWithoutLinksIsTheSame) {
+    TextMaker maker(77);
+    const auto settings = AllSettings();
+    for (int round = 0; round < 200; ++round) {
+        const std::string text = round == 0 ? CzechSample() : maker.Text(maker.Below(100));
+        ASSERT_TRUE(FindLinks(text).empty());
+        TransformSettings off = settings[static_cast<std::size_t>(round) % settings.size()];
+        TransformSettings on = off;
+        on.KeepLinks = true;
+        SCOPED_TRACE(Describe(off));
+        for (std::uint32_t seed = 0; seed < 3; ++seed) {
+            auto g1 = Generator::Fixed(seed);
+            auto g2 = Generator::Fixed(seed);
+            const Outcome a =
+                Capture([&] { return MangleText(text, off, Builtin().compiled, g1); }, g1);
+            const Outcome b =
+                Capture([&] { return MangleText(text, on, Builtin().compiled, g2); }, g2);
+            ASSERT_EQ(Mismatch(a, b), "") << Escaped(text);
+        }
+        ASSERT_EQ(RestoreText(text, off, Builtin().compiled),
+                  RestoreText(text, on, Builtin().compiled));
+    }
+}
 
 TEST(Differential, ReplaceTextOnHostileInput) {
     TextMaker maker(7);
@@ -398,6 +516,32 @@ TEST(Differential, CharacterRulesAmongOtherRules) {
             ASSERT_TRUE(SameMangle(c.text, s, seed, v));
         }
         ASSERT_TRUE(SameRestore(c.text, s, v));
+    }
+}
+
+TEST(Differential, KeepLinksRandomRuleTables) {
+    // Rows over a hostile alphabet that hold no link: they must still leave
+    // the links alone and see the text around them in pieces.
+    TableMaker maker(4242);
+    TextMaker links(4243);
+    const auto settings = AllSettings();
+    for (int round = 0; round < 600; ++round) {
+        const Vocabulary store(maker.Store(round % 10 == 9));
+        TransformSettings s = settings[static_cast<std::size_t>(round) % settings.size()];
+        s.ReplaceCharacters = round % 4 != 0;
+        s.KeepLinks = true;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + Describe(s));
+        for (int t = 0; t < 3; ++t) {
+            std::string text;
+            for (int k = 0; k < 4; ++k) {
+                text += maker.Text() + LinkTokens()[links.Below(LinkTokens().size())];
+            }
+            for (std::uint32_t seed = 0; seed < 2; ++seed) {
+                ASSERT_TRUE(
+                    SameMangle(text, s, static_cast<std::uint32_t>(round * 7 + t) + seed, store));
+            }
+            ASSERT_TRUE(SameRestore(text, s, store));
+        }
     }
 }
 

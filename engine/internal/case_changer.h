@@ -23,6 +23,9 @@ public:
     // writing anything when the modulus is 0 and `text` is not empty.
     void Apply(std::string_view text, std::string& out);
 
+    // True when Apply fails for any text that is not empty (Random, M = 0).
+    bool Fails() const noexcept { return mode_ == TCaseMode::Random && modulus_ == 0; }
+
 private:
     TCaseMode mode_;
     std::int32_t range_;

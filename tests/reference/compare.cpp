@@ -42,7 +42,8 @@ std::string Describe(const TransformSettings& s) {
     std::ostringstream out;
     out << "case " << static_cast<int>(s.CaseMode) << " N " << s.RandomRange << " M "
         << s.CaseModulus << " smiley " << s.AppendSmiley << " babble " << s.AppendBabble
-        << " lower-first " << s.LowerCaseFirst << " rules " << s.ReplaceCharacters;
+        << " lower-first " << s.LowerCaseFirst << " rules " << s.ReplaceCharacters << " keep-links "
+        << s.KeepLinks;
     return out.str();
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/text.h"
+#include "reference/links.h"
 
 namespace roz::reference {
 namespace {
@@ -19,10 +20,11 @@ std::vector<bool> CharBoundaries(std::string_view text) {
     return starts;
 }
 
+// Position counts on from `position` (the first is 1), across the pieces of
+// a text that a run with KeepLinks changes one after the other.
 std::string ChangeCase(std::string_view text, const TransformSettings& settings,
-                       Generator& generator) {
+                       Generator& generator, std::size_t& position) {
     std::string out(text.size(), '\0');
-    std::size_t position = 1;
     for (std::size_t i = 0; i < text.size(); ++position) {
         const std::size_t size = CharSize(text, i);
         const std::string_view ch = text.substr(i, size);
@@ -38,6 +40,31 @@ std::string ChangeCase(std::string_view text, const TransformSettings& settings,
     return out;
 }
 
+// A text cut at its protected spans: Pieces[0], Links[0], Pieces[1], ...,
+// Links[n - 1], Pieces[n]. Without KeepLinks, the whole text is Pieces[0].
+struct Split {
+    std::vector<std::string> Pieces;
+    std::vector<std::string> Links;
+
+    Split(std::string_view text, bool keepLinks) {
+        std::size_t at = 0;
+        if (keepLinks) {
+            for (const auto& [begin, end] : reference::FindLinks(text)) {
+                Pieces.emplace_back(text.substr(at, begin - at));
+                Links.emplace_back(text.substr(begin, end - begin));
+                at = end;
+            }
+        }
+        Pieces.emplace_back(text.substr(at));
+    }
+
+    std::string Joined() const {
+        std::string out = Pieces[0];
+        for (std::size_t k = 0; k < Links.size(); ++k) out += Links[k] + Pieces[k + 1];
+        return out;
+    }
+};
+
 }  // namespace
 
 bool RandomCaseLowers(std::int32_t r, std::int32_t m) {
@@ -49,7 +76,8 @@ bool RandomCaseLowers(std::int32_t r, std::int32_t m) {
 // character boundaries with the fast engine's IsCharStart, and the model must
 // not share the code it checks.
 std::string ReplaceText(std::string_view text, std::string_view pattern,
-                        std::string_view replacement, ReplaceMode mode) {
+                        std::string_view replacement, ReplaceMode mode, bool* replaced) {
+    if (replaced != nullptr) *replaced = false;
     if (pattern.empty() || pattern.size() > text.size()) return std::string(text);
     const std::string upperText = UpperText(text);
     const std::string upperPattern = UpperText(pattern);
@@ -70,6 +98,7 @@ std::string ReplaceText(std::string_view text, std::string_view pattern,
         }
         result.append(text.substr(rest, at - rest));
         result.append(replacement);
+        if (replaced != nullptr) *replaced = true;
         rest = end;
         from = end;
         if (mode == ReplaceMode::FirstOnly) break;
@@ -81,39 +110,57 @@ std::string ReplaceText(std::string_view text, std::string_view pattern,
 std::string MangleText(std::string_view text, const TransformSettings& settings,
                        const VocabularyStore& store, Generator& generator) {
     generator.Reseed();
-    std::string work(text);
+    // Every rule runs over each piece between the protected spans in turn, as
+    // over texts of their own; a chance rule that fired replaces the first
+    // occurrence in the first piece that holds one.
+    Split work(text, settings.KeepLinks);
     if (settings.ReplaceCharacters) {
         for (const Tnahrad& rule : store.ForwardRules) {
             if (rule.Chance <= 1) {
-                work = reference::ReplaceText(work, rule.Pattern, rule.Replacement,
-                                              ReplaceMode::Every);
+                for (std::string& piece : work.Pieces) {
+                    piece = reference::ReplaceText(piece, rule.Pattern, rule.Replacement,
+                                                   ReplaceMode::Every);
+                }
             } else if (generator.RandomBelow(rule.Chance) == 0) {
-                work = reference::ReplaceText(work, rule.Pattern, rule.Replacement,
-                                              ReplaceMode::FirstOnly);
+                for (std::string& piece : work.Pieces) {
+                    bool replaced = false;
+                    piece = reference::ReplaceText(piece, rule.Pattern, rule.Replacement,
+                                                   ReplaceMode::FirstOnly, &replaced);
+                    if (replaced) break;
+                }
             }
         }
     }
+    // The appended parts join the last piece.
     if (settings.AppendSmiley && !store.Smileys.empty()) {
         const auto k = generator.RandomBelow(static_cast<std::int32_t>(store.Smileys.size()));
-        work += store.Smileys[static_cast<std::size_t>(k)];
+        work.Pieces.back() += store.Smileys[static_cast<std::size_t>(k)];
     }
     if (settings.AppendBabble && !store.Babble.empty()) {
         const auto k = generator.RandomBelow(static_cast<std::int32_t>(store.Babble.size()));
-        work += store.Babble[static_cast<std::size_t>(k)];
+        work.Pieces.back() += store.Babble[static_cast<std::size_t>(k)];
     }
-    if (settings.CaseMode != TCaseMode::Off) work = ChangeCase(work, settings, generator);
-    return work;
+    if (settings.CaseMode != TCaseMode::Off) {
+        std::size_t position = 1;
+        for (std::string& piece : work.Pieces) {
+            piece = ChangeCase(piece, settings, generator, position);
+        }
+    }
+    return work.Joined();
 }
 
 std::string RestoreText(std::string_view text, const TransformSettings& settings,
                         const VocabularyStore& store) {
-    std::string work = settings.LowerCaseFirst ? LowerText(text) : std::string(text);
-    if (settings.ReplaceCharacters) {
+    Split work(text, settings.KeepLinks);
+    for (std::string& piece : work.Pieces) {
+        if (settings.LowerCaseFirst) piece = LowerText(piece);
+        if (!settings.ReplaceCharacters) continue;
         for (const Tnahrad& rule : store.ReverseRules) {
-            work = reference::ReplaceText(work, rule.Pattern, rule.Replacement, ReplaceMode::Every);
+            piece =
+                reference::ReplaceText(piece, rule.Pattern, rule.Replacement, ReplaceMode::Every);
         }
     }
-    return work;
+    return work.Joined();
 }
 
 std::string ApplyRules(std::string_view text, const RuleTable& table, Direction direction) {

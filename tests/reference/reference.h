@@ -20,10 +20,11 @@ enum class ReplaceMode { Every, FirstOnly };
 
 // Leftmost non-overlapping occurrences of `pattern` (ignoring case) that cover
 // whole characters, replaced by `replacement` as written; FirstOnly replaces
-// the first occurrence alone:
+// the first occurrence alone. `replaced` (when given) tells whether any was:
 //   ReplaceText("aabb", "ab", "a") == "aab"
 std::string ReplaceText(std::string_view text, std::string_view pattern,
-                        std::string_view replacement, ReplaceMode mode = ReplaceMode::Every);
+                        std::string_view replacement, ReplaceMode mode = ReplaceMode::Every,
+                        bool* replaced = nullptr);
 
 // The random case change lower-cases a position when r + 1 is a whole multiple
 // of m, in 64-bit arithmetic so that r = 2^31 - 1 and m = -1 are ordinary
@@ -32,11 +33,15 @@ bool RandomCaseLowers(std::int32_t r, std::int32_t m);
 
 // Reseed; every forward slot in table order (Chance >= 2 draws, fires on 0 and
 // then replaces the first occurrence only); smiley; babble; case change of every
-// character position. Throws DivisionByZero like roz::MangleText.
+// character position. Throws DivisionByZero like roz::MangleText. With
+// KeepLinks the text is cut at its links (reference/links.h): each piece
+// between them is rewritten as a text of its own, the links are copied, and
+// the case change counts and draws for the pieces' characters only.
 std::string MangleText(std::string_view text, const TransformSettings& settings,
                        const VocabularyStore& store, Generator& generator);
 
-// Lower-case when LowerCaseFirst is on, then every reverse slot in table order.
+// Lower-case when LowerCaseFirst is on, then every reverse slot in table order;
+// with KeepLinks each piece between the links on its own, the links copied.
 std::string RestoreText(std::string_view text, const TransformSettings& settings,
                         const VocabularyStore& store);
 
