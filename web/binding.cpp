@@ -35,6 +35,7 @@ constexpr std::uint32_t kReplaceCharacters = 1U << 0;
 constexpr std::uint32_t kAppendSmiley = 1U << 1;
 constexpr std::uint32_t kAppendBabble = 1U << 2;
 constexpr std::uint32_t kLowerCaseFirst = 1U << 3;  // reverse run: the case box checked
+constexpr std::uint32_t kKeepLinks = 1U << 4;       // both runs: links, e-mails, @mentions kept
 
 // The last answer: the result text, or the message of the error that ended the run.
 std::string& Answer() {
@@ -152,17 +153,19 @@ int roz_forward(const char* text, std::size_t size, int case_mode, std::int32_t 
         settings.ReplaceCharacters = (flags & kReplaceCharacters) != 0;
         settings.AppendSmiley = (flags & kAppendSmiley) != 0;
         settings.AppendBabble = (flags & kAppendBabble) != 0;
+        settings.KeepLinks = (flags & kKeepLinks) != 0;
         roz::Generator generator = roz::Generator::Fixed(seed);
         return roz::MangleText(View(text, size), settings, Vocabulary(), generator);
     });
 }
 
-// Reverse run ("Dekudrnej"): reads kReplaceCharacters and kLowerCaseFirst.
+// Reverse run ("Dekudrnej"): reads kReplaceCharacters, kLowerCaseFirst and kKeepLinks.
 int roz_reverse(const char* text, std::size_t size, std::uint32_t flags) noexcept {
     return Answered([&] {
         roz::TransformSettings settings;
         settings.ReplaceCharacters = (flags & kReplaceCharacters) != 0;
         settings.LowerCaseFirst = (flags & kLowerCaseFirst) != 0;
+        settings.KeepLinks = (flags & kKeepLinks) != 0;
         return roz::RestoreText(View(text, size), settings, Vocabulary());
     });
 }

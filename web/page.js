@@ -36,8 +36,11 @@
   const kReplaceReverse = "Nahradit znaky (q>kv, sh>š, ..)";
 
   // The engine's opt-in extras: a check box in #extras with data-extra="name"
-  // sets this bit of the run's flags when it is checked.
-  const EXTRAS = {};
+  // sets this bit of the run's flags when it is checked (web/binding.cpp reads
+  // the same bits).
+  const EXTRAS = {
+    keepLinks: 1 << 4, // KeepLinks, both directions
+  };
 
   // ?seed=S (0 to 4294967295) fixes every forward run's seed, as kudrnej's
   // --seed does; otherwise each run draws one.

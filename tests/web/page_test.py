@@ -46,6 +46,16 @@ SAMPLE = (
     "Přijď zítra večer, budu tě čekat u kina."
 )
 CHAT = "SHkola ye huStaaa, qak!! Czau wole :-)))\nPrzyjdj zytra weczer"
+# A link, an e-mail address and an @mention amid Czech text, and the same in
+# chat style, for the box that keeps them.
+LINKS = (
+    "Ahoj @jana_n, viz https://www.idnes.cz/zpravy/domaci/volby-2025.A250101_123456_domaci_jkl\n"
+    "a napiš na jana.novakova@seznam.cz. Škola je hustá (www.seznam.cz/hledat?q=kvak)."
+)
+CHAT_LINKS = (
+    "SHkola ye huStaaa @Kvak_99, viz WWW.Idnes.CZ/jkl?q=1\n"
+    "a napish na yana.kvak@seznam.cz. Czau https://Seznam.cz/qak"
+)
 # Non-breaking spaces, emoji outside the Basic Multilingual Plane (a joined
 # family, a flag), a line separator, a combining accent and a lone CR LF pair.
 FIDELITY = (
@@ -272,6 +282,13 @@ FORWARD = [
      ["--case=off", "--no-smiley", "--no-babble"], 7),
     ("forward_line_breaks_and_trailing_break", "řádek\n\n  druhý řádek\n", nothing, [], 5),
     ("forward_nbsp_emoji_and_line_separator", FIDELITY, nothing, [], 7),
+    ("forward_keeps_links_e_mails_and_mentions_with_the_box_ticked", LINKS, clicks("KeepLinks"),
+     ["--keep-links"], 7),
+    ("forward_keep_links_with_random_case_and_bare_rules", LINKS,
+     lambda page: (fields("3", "2")(page), page.click("CheckBox3", "CheckBox4", "KeepLinks")),
+     ["--case=random", "--range=3", "--modulus=2", "--no-smiley", "--no-babble", "--keep-links"],
+     9),
+    ("forward_rewrites_links_while_the_box_is_off_by_default", LINKS, nothing, [], 7),
 ]
 
 REVERSE = [
@@ -280,6 +297,11 @@ REVERSE = [
     ("reverse_without_replacing_characters", CHAT, clicks("CheckBox2"), ["-r", "--no-replace"]),
     ("reverse_of_a_forward_result", None, nothing, ["-r"]),
     ("reverse_nbsp_emoji_and_line_separator", FIDELITY, nothing, ["-r"]),
+    ("reverse_keeps_links_e_mails_and_mentions_with_the_box_ticked", CHAT_LINKS,
+     clicks("KeepLinks"), ["-r", "--keep-links"]),
+    ("reverse_keep_links_ticked_on_the_forward_tab_holds_on_the_reverse_tab", CHAT_LINKS,
+     lambda page: (page.tab(0), page.click("KeepLinks"), page.tab(1)), ["-r", "--keep-links"]),
+    ("reverse_rewrites_links_while_the_box_is_off_by_default", CHAT_LINKS, nothing, ["-r"]),
 ]
 
 
@@ -350,6 +372,17 @@ def case_box_alternates_on_the_reverse_tab_with_the_row_disabled(page, args):
         page.click("CheckBox1")
         seen.append((page.case_state(), page.random_row_enabled()))
     assert seen == [("unchecked", False), ("checked", False), ("unchecked", False)], seen
+
+
+@row
+def keep_links_box_is_shown_unchecked_and_enabled_in_both_directions(page, args):
+    page.open()
+    assert page.el("extras").is_displayed(), "the extras are hidden"
+    assert page.text("KeepLinksCaption") == "Nechat odkazy, e-maily a @zmínky beze změny"
+    for tab in (0, 1):
+        page.tab(tab)
+        box = page.el("KeepLinks")
+        assert not box.is_selected() and box.is_enabled(), tab
 
 
 # State on the forward tab, clicks on the case box on the reverse tab, the
