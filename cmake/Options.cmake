@@ -9,6 +9,9 @@ option(ROZ_BUILD_WINDOW "Build the window (needs Qt 6)" ON)
 option(ROZ_BUILD_TESTS "Build the tests" ON)
 option(ROZ_BUILD_BENCHMARKS "Build engine_bench (needs Google Benchmark)" ON)
 option(ROZ_BUILD_FUZZ "Build the libFuzzer targets in fuzz/ (needs clang; implies ROZ_SANITIZE)" OFF)
+# The web page alone (the engine in WebAssembly, web/), with the emscripten
+# toolchain: the preset web.
+option(ROZ_BUILD_WEB "Build the web page only (needs the emscripten toolchain)" OFF)
 
 # How it is built (the flags sit on INTERFACE targets every target links, see
 # CompilerWarnings.cmake, Sanitizers.cmake and Fuzzing.cmake).
@@ -45,3 +48,9 @@ endif()
 if(NOT EXISTS "${ROZ_ICON_SVG}" AND ROZ_ICON_SVG MATCHES "/app/icons/rozedazoz\\.svg$")
   set(ROZ_ICON_SVG "${PROJECT_SOURCE_DIR}/window/icons/rozedazoz.svg")
 endif()
+
+# The web page's browser tests (tests/web/).
+set(ROZ_KUDRNEJ "${PROJECT_SOURCE_DIR}/build/bin/kudrnej"
+    CACHE FILEPATH "The native kudrnej the page's runs are compared with")
+set(ROZ_BROWSER_TEST_PYTHON "/usr/bin/python3"
+    CACHE FILEPATH "The Python that has Selenium (Debian's python3-selenium)")

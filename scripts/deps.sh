@@ -20,6 +20,10 @@ ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config librsvg2-bin gettext
 ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream dpkg-dev groff-base
     clang-14 libclang-rt-14-dev file python3 sed apt dpkg time lintian bash-completion zsh man-db locales
     hunspell-cs hunspell-tools)
+# Packages for the web page: emscripten builds it (its JavaScript optimizer
+# runs on Node.js and needs acorn), and its browser tests and benchmark drive
+# headless Chromium through Selenium.
+ROZ_WEB_PACKAGES=(emscripten node-acorn chromium chromium-driver python3-selenium)
 
 roz_missing_packages() {
     local pkg
@@ -75,4 +79,13 @@ roz_build() {
 # build-fuzz/, used by ./test and fuzz/run.
 roz_build_fuzz() {
     roz_build_preset fuzz
+}
+
+# The page in build-web/ (the preset web: emscripten, Release): the engine,
+# the vocabulary and the site in build-web/site/. NODE_PATH lets a Node.js that
+# does not look in Debian's folder for JavaScript packages find acorn for
+# emscripten (the preset sets it too, for its own builds).
+roz_build_web() {
+    export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+    roz_build_preset web
 }

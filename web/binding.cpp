@@ -1,0 +1,178 @@
+// The engine for the page: plain C functions that the page's script calls on
+// the WebAssembly module's memory. No exception leaves a function: an error
+// ends the run with its message, and the page shows it.
+//
+// The caller passes UTF-8 text it has written into memory from roz_alloc and
+// reads the answer from roz_result_data / roz_result_size, or as UTF-16 from
+// roz_result_utf16 (a browser turns UTF-16 into a string several times
+// faster than UTF-8):
+//   roz_forward(text, size, 1 /*Alternating*/, 4, 2, kReplace | kSmiley | kBabble, 7) == 0
+//   -> the result holds the bytes that `kudrnej --seed=7` prints for that text
+//   roz_forward(text, size, 2 /*Random*/, 4, 0, 0, 7) == 1
+//   -> the result holds "Division by zero"
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/compiled.h"
+#include "engine/integer.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/store.h"
+#include "engine/transform.h"
+#include "engine/utf8.h"
+
+namespace {
+
+// Bits of the `flags` argument: the page's check boxes as the run reads them
+// (a box counts only when it is checked and enabled).
+constexpr std::uint32_t kReplaceCharacters = 1U << 0;
+constexpr std::uint32_t kAppendSmiley = 1U << 1;
+constexpr std::uint32_t kAppendBabble = 1U << 2;
+constexpr std::uint32_t kLowerCaseFirst = 1U << 3;  // reverse run: the case box checked
+constexpr std::uint32_t kKeepLinks = 1U << 4;       // both runs: links, e-mails, @mentions kept
+
+// The last answer: the result text, or the message of the error that ended the run.
+std::string& Answer() {
+    static std::string answer;
+    return answer;
+}
+
+// The answer as UTF-16, made on request.
+std::u16string& Utf16() {
+    static std::u16string utf16;
+    return utf16;
+}
+
+// Compiled on the first run and kept: the page loads the module once.
+const roz::CompiledVocabulary& Vocabulary() {
+    static const roz::CompiledVocabulary vocabulary(roz::VocabularyStore::Builtin());
+    return vocabulary;
+}
+
+enum Status : int { kOk = 0, kFailed = 1 };
+
+// Runs `run`, keeping what it returns, or the error's message when it throws.
+template <class Run>
+int Answered(Run&& run) noexcept {
+    std::u16string().swap(Utf16());
+    try {
+        Answer() = run();
+        return kOk;
+    } catch (const std::bad_alloc&) {
+        Answer() = "Out of memory";
+    } catch (const std::exception& error) {
+        Answer() = error.what();
+    } catch (...) {
+        Answer() = "Unknown error";
+    }
+    return kFailed;
+}
+
+// UTF-8 to UTF-16; a byte that begins no valid sequence becomes U+FFFD, as a
+// browser's decoder makes it.
+void ToUtf16(std::string_view text, std::u16string& out) {
+    out.resize(text.size());
+    char16_t* to = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = p + text.size();
+    while (p != end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            *to++ = lead;
+            ++p;
+            continue;
+        }
+        const std::size_t size = roz::utf8::SequenceSize(lead);
+        const auto left = static_cast<std::size_t>(end - p);
+        bool valid = size != 0 && size <= left && roz::utf8::SecondByte(lead).Holds(p[1]);
+        for (std::size_t k = 2; valid && k < size; ++k) valid = roz::utf8::IsContinuation(p[k]);
+        if (!valid) {
+            *to++ = u'\uFFFD';
+            ++p;
+            continue;
+        }
+        char32_t c = lead & (0xFFu >> (size + 1));
+        for (std::size_t k = 1; k < size; ++k) c = (c << 6) | (p[k] & 0x3Fu);
+        p += size;
+        if (c < 0x10000) {
+            *to++ = static_cast<char16_t>(c);
+        } else {
+            c -= 0x10000;
+            *to++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        }
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+std::string_view View(const char* text, std::size_t size) {
+    return size == 0 ? std::string_view() : std::string_view(text, size);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Memory for the text the page passes in; free it with roz_free.
+void* roz_alloc(std::size_t size) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void roz_free(void* data) noexcept { std::free(data); }
+
+// The last answer, valid until the next run.
+const char* roz_result_data() noexcept { return Answer().data(); }
+std::size_t roz_result_size() noexcept { return Answer().size(); }
+
+// The last answer as UTF-16: its code units at the returned address, as many
+// as roz_result_utf16_size gives. Null when there is no memory for it.
+const char16_t* roz_result_utf16() noexcept {
+    try {
+        ToUtf16(Answer(), Utf16());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return Utf16().data();
+}
+std::size_t roz_result_utf16_size() noexcept { return Utf16().size(); }
+
+// Forward run ("Kudrnej") with a generator fixed to `seed`. case_mode: 0 Off,
+// 1 Alternating, 2 Random. Returns 0 with the result, or 1 with the message.
+int roz_forward(const char* text, std::size_t size, int case_mode, std::int32_t range,
+                std::int32_t modulus, std::uint32_t flags, std::uint32_t seed) noexcept {
+    return Answered([&] {
+        roz::TransformSettings settings;
+        settings.CaseMode = case_mode == 2   ? roz::TCaseMode::Random
+                            : case_mode == 1 ? roz::TCaseMode::Alternating
+                                             : roz::TCaseMode::Off;
+        settings.RandomRange = range;
+        settings.CaseModulus = modulus;
+        settings.ReplaceCharacters = (flags & kReplaceCharacters) != 0;
+        settings.AppendSmiley = (flags & kAppendSmiley) != 0;
+        settings.AppendBabble = (flags & kAppendBabble) != 0;
+        settings.KeepLinks = (flags & kKeepLinks) != 0;
+        roz::Generator generator = roz::Generator::Fixed(seed);
+        return roz::MangleText(View(text, size), settings, Vocabulary(), generator);
+    });
+}
+
+// Reverse run ("Dekudrnej"): reads kReplaceCharacters, kLowerCaseFirst and kKeepLinks.
+int roz_reverse(const char* text, std::size_t size, std::uint32_t flags) noexcept {
+    return Answered([&] {
+        roz::TransformSettings settings;
+        settings.ReplaceCharacters = (flags & kReplaceCharacters) != 0;
+        settings.LowerCaseFirst = (flags & kLowerCaseFirst) != 0;
+        settings.KeepLinks = (flags & kKeepLinks) != 0;
+        return roz::RestoreText(View(text, size), settings, Vocabulary());
+    });
+}
+
+// A number field's text read as the window reads it: ReadInteger.
+std::int32_t roz_read_integer(const char* text, std::size_t size) noexcept {
+    return roz::ReadInteger(View(text, size));
+}
+
+}  // extern "C"
