@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Word accuracy, speed and memory of kudrnej -r --fix on held-out Czech.
 
 Held-out texts, chosen before any tuning and never among the word-count

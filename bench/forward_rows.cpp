@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard input through the forward direction, to standard output: the first
 // half of bench/fix_accuracy.py's runs.
 //

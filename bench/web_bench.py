@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The page's engine in headless Chromium against native kudrnej, and the page's size and start.
 
 Prints three figures, measured side by side in one run:

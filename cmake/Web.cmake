@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ROZ_BUILD_WEB (the preset web, with the emscripten toolchain) compiles every
 # target with WebAssembly's own exception handling, so that the engine's
 # errors are caught in the binding at no cost to the runs that raise none, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dictionary/key.h"
 
 namespace roz::dictionary {

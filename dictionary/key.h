@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key the dictionary mode looks words up by: what the rule rows lose or
 // confuse folded away, so that a damaged word and the word it came from share
 // a key. Lower case; accents stripped (ě, é -> e; ť, ň, ď -> t, n, d; ú, ů ->

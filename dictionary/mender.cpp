@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dictionary/mender.h"
 
 #include <algorithm>

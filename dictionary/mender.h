@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dictionary mode: mends each word of a reverse run's output to the
 // Czech word it most likely was.
 //

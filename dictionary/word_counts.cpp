@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dictionary/word_counts.h"
 
 #include <charconv>

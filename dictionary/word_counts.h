@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The word counts the dictionary mode chooses by: dictionary/word_counts.tsv
 // (made by scripts/make_word_counts.py, sources in NOTICE.word-counts), built
 // into the program. One entry per lower-case word:

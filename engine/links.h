@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Web and e-mail addresses and @mentions in a text: the spans that a run with
 // KeepLinks copies through untouched, byte for byte.
 //

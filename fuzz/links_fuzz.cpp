@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the finder of the spans KeepLinks protects (engine/links.h) against
 // the model's own finder (tests/reference/links.h), and checks that a text cut
 // where LinkCut allows gives the whole text's spans, with the bytes before

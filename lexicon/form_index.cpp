@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lexicon/form_index.h"
 
 #include "i18n/messages.h"

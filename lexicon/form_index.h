@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cached key index of a dictionary's word forms (lexicon's own).
 //
 // File: a header (magic, format version, size, modification time and hash of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's Czech spelling dictionary for the dictionary mode: its word
 // forms expanded with unmunch into a key index cached in the user's cache
 // folder, and the mode itself over it (Fixer). Used by kudrnej and the window;

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Makes dictionary/word_counts.tsv, the word counts the dictionary mode
 chooses its candidates by.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dictionary mode over the system's Czech dictionary (hunspell-cs, with
 // unmunch from hunspell-tools), each test with its own cache folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both transformations with KeepLinks: web and e-mail addresses and @mentions
 // pass through byte for byte, the text around them is rewritten as if each
 // were a line break, the case change skips them, and a stream cut anywhere

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spans KeepLinks protects, as the engine's finder and the model's own
 // plain finder see them: web and e-mail addresses (the extended autolinks of
 // GitHub Flavored Markdown, with ftp:// and mailto:), Czech quotation marks

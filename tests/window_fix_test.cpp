@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's dictionary action, "Opravit češtinu slovníkem": F7 or the
 // result box's context menu mends the result box in place, as one step that
 // Ctrl+Z takes back; a missing dictionary ends in the error box.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The committed word counts are what scripts/make_word_counts.py makes: re-runs
 it from the cached sources (--offline) into a scratch file and compares.
 Exits 77 (skipped) when the sources are not cached.

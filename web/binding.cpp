@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine for the page: plain C functions that the page's script calls on
 // the WebAssembly module's memory. No exception leaves a function: an error
 // ends the run with its message, and the page shows it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Puts the page together in one folder that any static host can serve.
 
 Copies the page's own files and the icon (in index.html @ROZ_VERSION@ and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's behaviour: the window's handlers, carried over to a web page.
 //
 // The controls keep the window's names (Memo1 is the source box, Memo2 the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's runs for the page and its worker, over the functions that
 // web/binding.cpp exports. engine.js (loaded before this file) defines
 // createRozEngine and rozEngineWasm, the module as base64.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the engine off the page's thread, so that a long text never freezes the
 // page. Messages: {id, request} in (runner.js's run), {id, ok, text} out.
 "use strict";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The protected spans of a text as the model finds them: web and e-mail
 // addresses and @mentions, written again from their definition (engine/links.h)
 // in plain code that shares nothing with the engine's finder.

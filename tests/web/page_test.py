@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The page in headless Chromium, driven as a user drives it.
 
 One table of rows, each named after the behaviour it shows. The page is served
