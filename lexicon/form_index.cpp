@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "lexicon/form_index.h"
 
-#include "i18n/messages.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -16,6 +14,7 @@
 #include <sstream>
 
 #include "dictionary/key.h"
+#include "i18n/messages.h"
 
 namespace roz::lexicon {
 namespace {
@@ -30,7 +29,9 @@ std::uint32_t KeyHash(std::string_view key) noexcept {
     return h;
 }
 
-void Put(std::string& out, std::uint64_t value) { out.append(reinterpret_cast<const char*>(&value), 8); }
+void Put(std::string& out, std::uint64_t value) {
+    out.append(reinterpret_cast<const char*>(&value), 8);
+}
 
 std::uint64_t Get(std::string_view bytes, std::size_t at) {
     std::uint64_t value = 0;
@@ -53,9 +54,10 @@ std::string Identity(const Location& location) {
     for (const std::string* path : {&location.dic, &location.aff}) {
         struct stat info {};
         if (::stat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            throw DictionaryMissing(i18n::Format(
-                i18n::Tr("the Czech spelling dictionary is missing (%s): install the package hunspell-cs"),
-                {*path}));
+            throw DictionaryMissing(
+                i18n::Format(i18n::Tr("the Czech spelling dictionary is missing (%s): install the "
+                                      "package hunspell-cs"),
+                             {*path}));
         }
         Put(identity, static_cast<std::uint64_t>(info.st_size));
         Put(identity, static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
@@ -131,15 +133,18 @@ bool FormIndex::Map(const std::string& path, const std::string& identity) {
     struct stat info {};
     void* mapping = MAP_FAILED;
     if (::fstat(fd, &info) == 0 && static_cast<std::size_t>(info.st_size) >= kHeaderSize) {
-        mapping = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        mapping =
+            ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     }
     ::close(fd);
     if (mapping == MAP_FAILED) return false;
-    const std::string_view bytes(static_cast<const char*>(mapping), static_cast<std::size_t>(info.st_size));
+    const std::string_view bytes(static_cast<const char*>(mapping),
+                                 static_cast<std::size_t>(info.st_size));
     const std::uint64_t count = Get(bytes, kIdentitySize);
     const std::uint64_t text_size = Get(bytes, kIdentitySize + 8);
     const bool valid = bytes.substr(0, kIdentitySize) == identity && count < bytes.size() / 8 &&
-                       text_size <= bytes.size() && kHeaderSize + count * 8 + text_size == bytes.size() &&
+                       text_size <= bytes.size() &&
+                       kHeaderSize + count * 8 + text_size == bytes.size() &&
                        Checksum(bytes.substr(kHeaderSize)) == Get(bytes, kIdentitySize + 16);
     if (!valid) {
         ::munmap(mapping, bytes.size());
@@ -154,17 +159,19 @@ bool FormIndex::Map(const std::string& path, const std::string& identity) {
 }
 
 void FormIndex::Build(const Location& location, const std::string& identity) {
-    const std::string command =
-        ShellQuote(location.unmunch) + " " + ShellQuote(location.dic) + " " + ShellQuote(location.aff) + " 2>/dev/null";
+    const std::string command = ShellQuote(location.unmunch) + " " + ShellQuote(location.dic) +
+                                " " + ShellQuote(location.aff) + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) throw Error(i18n::Tr("cannot run unmunch"));
     // The forms are read straight into the buffer the index will live in,
     // then moved up behind the header and the entries.
     std::vector<char>& text = owned_;
     char block[1 << 16];
-    while (const std::size_t n = std::fread(block, 1, sizeof block, pipe)) text.insert(text.end(), block, block + n);
+    while (const std::size_t n = std::fread(block, 1, sizeof block, pipe))
+        text.insert(text.end(), block, block + n);
     const int status = ::pclose(pipe);
-    if (status != 0 || text.empty()) throw Error(i18n::Format(i18n::Tr("unmunch failed on %s"), {location.dic}));
+    if (status != 0 || text.empty())
+        throw Error(i18n::Format(i18n::Tr("unmunch failed on %s"), {location.dic}));
     if (text.back() != '\n') text.push_back('\n');
     const std::size_t text_size = text.size();
 
@@ -177,7 +184,8 @@ void FormIndex::Build(const Location& location, const std::string& identity) {
         // unmunch writes a form's flags after a slash when it keeps them.
         form = form.substr(0, form.find('/'));
         if (!form.empty()) {
-            entries.push_back(static_cast<std::uint64_t>(KeyHash(dictionary::WordKey(form))) << 32 | start);
+            entries.push_back(static_cast<std::uint64_t>(KeyHash(dictionary::WordKey(form))) << 32 |
+                              start);
         }
         start = eol + 1;
     }
