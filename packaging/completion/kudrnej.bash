@@ -43,7 +43,8 @@ _kudrnej() {
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-r --reverse --case= --range= --modulus= --no-replace
-            --no-smiley --no-babble --seed= --encoding= -h --help -V --version --' -- "$cur"))
+            --no-smiley --no-babble --keep-links --seed= --encoding= --fix --explain
+            -h --help -V --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

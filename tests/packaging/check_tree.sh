@@ -85,10 +85,12 @@ fi
 # No address the project does not own: every web or e-mail address in a
 # shipped file (compressed ones unpacked) is a setting given to the build
 # (ALLOWED_ADDRESSES, separated by spaces), under the reserved domain .invalid, or the
-# address of the copyright file's format or an XML namespace name.
+# address of the copyright file's format or an XML namespace name. A web
+# address has a host name with a dot: the link finder's bare prefixes in the
+# programs ("http://", "mailto:") name no one.
 addresses=$(find "$prefix" -type f | while read -r f; do
     case $f in *.gz) zcat "$f" ;; *) cat "$f" ;; esac |
-        grep -aoE 'https?://[^][ "<>()]+|[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+' || true
+        grep -aoE 'https?://[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+[^][ "<>()]*|[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+' || true
 done | LC_ALL=C sort -u)
 while read -r a; do
     [ -n "$a" ] || continue
