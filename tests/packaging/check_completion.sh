@@ -103,14 +103,19 @@ fi
 [ "$failed" = 0 ] || exit 1
 
 # The real keys: Tab twice after --case= in an interactive bash on a terminal
-# lists the modes.
+# lists the modes. A machine without pseudo-terminals (a chroot without
+# /dev/pts) cannot show this: that row says it was skipped.
 python3 - "$prefix" "$work" <<'PY' || fail "Tab in an interactive bash did not list the modes"
 import os, pty, select, sys, time
 prefix, work = sys.argv[1], sys.argv[2]
 env = {"HOME": work + "/home", "PATH": prefix + "/bin:/usr/bin:/bin", "TERM": "dumb",
        "XDG_DATA_DIRS": prefix + "/share", "BASH_COMPLETION_USER_DIR": work + "/none",
        "LC_ALL": "C.UTF-8", "PS1": "$ ", "INPUTRC": "/dev/null"}
-pid, fd = pty.fork()
+try:
+    pid, fd = pty.fork()
+except OSError as error:
+    print(f"skip Tab Tab in an interactive bash: no pseudo-terminal here ({error})")
+    sys.exit(0)
 if pid == 0:
     os.chdir(work + "/files")
     os.execve("/bin/bash", ["bash", "--norc", "--noprofile", "-i"], env)
