@@ -198,8 +198,14 @@ def build(files):
     return counts, capitals, lowers, uppers
 
 
+# English words from the manuals' untranslated passages that a Czech table
+# need not carry.
+LEFT_OUT = {"spec", "specification"}
+
+
 def write(counts, capitals, lowers, uppers, output):
-    rows = sorted(((w, n) for w, n in counts.items() if n >= 2), key=lambda r: (-r[1], r[0]))
+    rows = sorted(((w, n) for w, n in counts.items() if n >= 2 and w not in LEFT_OUT),
+                  key=lambda r: (-r[1], r[0]))
     with open(output, "w", encoding="utf-8", newline="\n") as f:
         for word, n in rows:
             f.write(f"{word}\t{n}\t{capitals[word]}\t{lowers[word]}\t{uppers[word]}\n")

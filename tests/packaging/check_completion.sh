@@ -41,9 +41,9 @@ complete_words() {
     if ! complete -p kudrnej &>/dev/null; then
         _completion_loader kudrnej
     fi
-    local spec function
-    spec=$(complete -p kudrnej) || { echo "NO-COMPLETION"; return; }
-    [[ $spec =~ -F\ ([^ ]+) ]] || { echo "NO-FUNCTION: $spec"; return; }
+    local registered function
+    registered=$(complete -p kudrnej) || { echo "NO-COMPLETION"; return; }
+    [[ $registered =~ -F\ ([^ ]+) ]] || { echo "NO-FUNCTION: $registered"; return; }
     function=${BASH_REMATCH[1]}
     # compopt only works inside a completion bash itself started: quiet here.
     "$function" kudrnej "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}" 2>/dev/null
