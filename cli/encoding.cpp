@@ -14,6 +14,11 @@
 #include "engine/utf8.h"
 #include "i18n/messages.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define ROZ_UTF8_LOOKUP 1
+#endif
+
 namespace roz::cli {
 namespace {
 
@@ -64,6 +69,116 @@ private:
     iconv_t cd_;
 };
 
+#if ROZ_UTF8_LOOKUP
+// UTF-8 validity sixteen bytes at a time, without branches: every byte is
+// judged by the high nibble of the byte before it, the low nibble of the byte
+// before it and its own high nibble, each looked up in a table of error kinds
+// (one bit each) that the pair of bytes may show; an error kind that all
+// three tables name is an error. Whether a byte must continue a three- or
+// four-byte sequence comes from the bytes two and three places back.
+__attribute__((target("ssse3"))) bool ValidByLookup(const unsigned char* p,
+                                                    std::size_t n) noexcept {
+    constexpr unsigned char kTooShort = 1 << 0;      // lead byte, then no continuation byte
+    constexpr unsigned char kTooLong = 1 << 1;       // ASCII, then a continuation byte
+    constexpr unsigned char kOverlong3 = 1 << 2;     // E0 80..9F
+    constexpr unsigned char kTooLarge = 1 << 3;      // F4 90..BF, F5..FF
+    constexpr unsigned char kSurrogate = 1 << 4;     // ED A0..BF
+    constexpr unsigned char kOverlong2 = 1 << 5;     // C0, C1
+    constexpr unsigned char kTooLarge1000 = 1 << 6;  // F5..FF 80..8F
+    constexpr unsigned char kOverlong4 = 1 << 6;     // F0 80..8F
+    constexpr unsigned char kTwoConts = 1 << 7;      // two continuation bytes: allowed only where
+                                                     // a three- or four-byte sequence needs them
+    constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoConts;
+    constexpr unsigned char kLarge = kCarry | kTooLarge | kTooLarge1000;
+    alignas(16) static constexpr unsigned char kByte1High[16] = {
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTwoConts,
+        kTwoConts,
+        kTwoConts,
+        kTwoConts,
+        kTooShort | kOverlong2,
+        kTooShort,
+        kTooShort | kOverlong3 | kSurrogate,
+        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+    alignas(16) static constexpr unsigned char kByte1Low[16] = {
+        kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+        kCarry | kOverlong2,
+        kCarry,
+        kCarry,
+        kCarry | kTooLarge,
+        kLarge,
+        kLarge,
+        kLarge,
+        kLarge,
+        kLarge,
+        kLarge,
+        kLarge,
+        kLarge,
+        kLarge | kSurrogate,
+        kLarge,
+        kLarge};
+    alignas(16) static constexpr unsigned char kByte2High[16] = {
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort};
+    const auto table = [](const unsigned char* t) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+    };
+    const __m128i byte1High = table(kByte1High);
+    const __m128i byte1Low = table(kByte1Low);
+    const __m128i byte2High = table(kByte2High);
+    const __m128i low4 = _mm_set1_epi8(0x0F);
+    const __m128i third = _mm_set1_epi8(static_cast<char>(0xE0 - 0x80));
+    const __m128i fourth = _mm_set1_epi8(static_cast<char>(0xF0 - 0x80));
+    const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
+    __m128i errors = _mm_setzero_si128();
+    __m128i before = _mm_setzero_si128();  // the block before, ASCII before the text
+    const auto check = [&](__m128i block) __attribute__((target("ssse3"))) {
+        const __m128i prev1 = _mm_alignr_epi8(block, before, 15);
+        const __m128i kinds = _mm_and_si128(
+            _mm_and_si128(
+                _mm_shuffle_epi8(byte1High, _mm_and_si128(_mm_srli_epi16(prev1, 4), low4)),
+                _mm_shuffle_epi8(byte1Low, _mm_and_si128(prev1, low4))),
+            _mm_shuffle_epi8(byte2High, _mm_and_si128(_mm_srli_epi16(block, 4), low4)));
+        const __m128i prev2 = _mm_alignr_epi8(block, before, 14);
+        const __m128i prev3 = _mm_alignr_epi8(block, before, 13);
+        // Bit 7 set where a three- or four-byte sequence needs a continuation byte.
+        const __m128i needed = _mm_and_si128(
+            _mm_or_si128(_mm_subs_epu8(prev2, third), _mm_subs_epu8(prev3, fourth)), high);
+        errors = _mm_or_si128(errors, _mm_xor_si128(needed, kinds));
+        before = block;
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) check(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    // The rest and at least one byte of ASCII after it, so that a sequence
+    // cut off by the end is found as one cut off by ASCII.
+    alignas(16) unsigned char rest[16] = {};
+    if (n > i) std::memcpy(rest, p + i, n - i);
+    check(_mm_load_si128(reinterpret_cast<const __m128i*>(rest)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
 // UTF-8 validity as a state machine whose transitions for one byte sit in
 // one 64-bit word: six bits per state, each holding the next state's own
 // offset, so that a step is a load that does not wait for the state and a
@@ -105,6 +220,10 @@ public:
     bool Valid(std::string_view text) const noexcept {
         const auto* p = reinterpret_cast<const unsigned char*>(text.data());
         const std::size_t n = text.size();
+#if ROZ_UTF8_LOOKUP
+        static const bool lookup = __builtin_cpu_supports("ssse3");
+        if (lookup) return ValidByLookup(p, n);
+#endif
         std::size_t mid = n / 2;
         for (std::size_t k = 0; mid < n && (p[mid] & 0xC0) == 0x80; ++k, ++mid) {
             if (k == 3) return false;  // more continuation bytes than any character has

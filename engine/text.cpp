@@ -8,6 +8,10 @@
 #include "engine/internal/case_map.h"
 #include "engine/utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace roz {
 namespace {
 
@@ -68,7 +72,37 @@ void MapCaseInto(std::string_view text, char* out) noexcept {
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
-    unsigned char kind = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the ASCII letters in one go (bytes from 0x80
+    // up compare as negative, so they are never taken for letters), then the
+    // continuation bytes that follow one of the three lead bytes one by one.
+    const __m128i first = _mm_set1_epi8(kUpper ? 'a' - 1 : 'A' - 1);
+    const __m128i last = _mm_set1_epi8(kUpper ? 'z' + 1 : 'Z' + 1);
+    const __m128i bit5 = _mm_set1_epi8(0x20);
+    const __m128i beforeLead = _mm_set1_epi8(static_cast<char>(0xC3 - 1));
+    const __m128i afterLead = _mm_set1_epi8(static_cast<char>(0xC5 + 1));
+    const __m128i leadStart = _mm_set1_epi8(static_cast<char>(0xC0));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i letters =
+            _mm_and_si128(_mm_cmpgt_epi8(block, first), _mm_cmplt_epi8(block, last));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_xor_si128(block, _mm_and_si128(letters, bit5)));
+        // The byte before each byte of the block (none before the first byte of the text).
+        const __m128i before = i > 0 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i - 1))
+                                     : _mm_slli_si128(block, 1);
+        const __m128i afterLeadByte =
+            _mm_and_si128(_mm_cmpgt_epi8(before, beforeLead), _mm_cmplt_epi8(before, afterLead));
+        const __m128i continuation = _mm_cmplt_epi8(block, leadStart);  // 0x80..0xBF
+        auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(afterLeadByte, continuation)));
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            out[at] = static_cast<char>(maps.row[maps.kind[in[at - 1]]][in[at]]);
+        }
+    }
+#endif
+    unsigned char kind = i > 0 ? maps.kind[in[i - 1]] : 0;
     while (i < n) {
         if (i + 8 <= n && kind == 0) {
             std::uint64_t word;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "engine/text.h"
@@ -22,31 +23,30 @@ std::uint32_t CharKey(std::string_view c) noexcept {
 }
 
 std::size_t TwoByteIndex(unsigned char lead, unsigned char next) noexcept {
-    return ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
+    return 256 + (((lead & 0x1Fu) << 6) | (next & 0x3Fu));
 }
 
 }  // namespace
 
-CharMap::CharMap(const std::vector<CompiledRule>& rules) : twoByte_(2048) {
+CharMap::CharMap(const std::vector<CompiledRule>& rules) : entries_(256 + 2048) {
     // Every character its own image.
     for (unsigned b = 0; b < 256; ++b) {
-        single_[b].Bytes[0] = static_cast<char>(b);
-        single_[b].Size = 1;
-        single_[b].Fold[0] = static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+        entries_[b].Bytes[0] = static_cast<char>(b);
+        entries_[b].Size = 1;
+        special_[b] = b >= 0xC0;
     }
-    for (std::size_t k = 0; k < twoByte_.size(); ++k) {
+    for (std::size_t k = 0; k < 2048; ++k) {
         const char c[2] = {static_cast<char>(0xC0 | (k >> 6)),
                            static_cast<char>(0x80 | (k & 0x3F))};
-        std::memcpy(twoByte_[k].Bytes, c, 2);
-        twoByte_[k].Size = 2;
-        UpperInto(std::string_view(c, 2), twoByte_[k].Fold);
+        std::memcpy(entries_[256 + k].Bytes, c, 2);
+        entries_[256 + k].Size = 2;
     }
-    // Every character that some rule matches: the capital of its pattern and
-    // that capital's small letter. Its image: the rules run over it alone.
+    // Every character that some rule matches: the small letter of its pattern
+    // and that letter's capital. Its image: the rules run over it alone.
     std::vector<std::string> domain;
     for (const CompiledRule& rule : rules) {
         domain.push_back(rule.Fold);
-        domain.push_back(LowerText(rule.Fold));
+        domain.push_back(UpperText(rule.Fold));
     }
     std::sort(domain.begin(), domain.end());
     domain.erase(std::unique(domain.begin(), domain.end()), domain.end());
@@ -63,10 +63,11 @@ CharMap::CharMap(const std::vector<CompiledRule>& rules) : twoByte_(2048) {
 void CharMap::Set(std::string_view c, std::string_view image) {
     growth_ = std::max(growth_, (image.size() + c.size() - 1) / c.size());
     const auto lead = static_cast<unsigned char>(c[0]);
-    Short* entry = c.size() == 1   ? &single_[lead]
-                   : c.size() == 2 ? &twoByte_[TwoByteIndex(lead, static_cast<unsigned char>(c[1]))]
+    Short* entry = c.size() == 1   ? &entries_[lead]
+                   : c.size() == 2 ? &entries_[TwoByteIndex(lead, static_cast<unsigned char>(c[1]))]
                                    : nullptr;
     if (c.size() == 1 && lead < 0x80) {
+        special_[lead] = true;
         // Looked for with bit 5 set, which takes a capital to its small letter.
         const auto sought = static_cast<char>(lead | 0x20);
         const char* begin = asciiMapped_;
@@ -79,7 +80,6 @@ void CharMap::Set(std::string_view c, std::string_view image) {
     if (entry != nullptr && image.size() < 16) {
         std::memcpy(entry->Bytes, image.data(), image.size());
         entry->Size = static_cast<std::uint8_t>(image.size());
-        UpperInto(image, entry->Fold);
         return;
     }
     if (entry != nullptr) entry->Size = kLong;
@@ -100,109 +100,94 @@ std::string_view CharMap::LongImage(std::string_view c) const noexcept {
     return std::string_view(images_.data() + it->Offset, it->Size);
 }
 
-template <bool kFold>
-std::size_t CharMap::Apply(const char* text, std::size_t n, char* out,
-                           [[maybe_unused]] char* fold) const noexcept {
-    char* w = out;
-    const std::string_view whole(text, n);
-    auto copyLong = [&](std::string_view image) {
-        for (std::size_t k = 0; k < image.size(); k += 16) std::memcpy(w + k, image.data() + k, 16);
-        if constexpr (kFold) UpperInto(image, fold + (w - out));
-        w += image.size();
-    };
-    // Writes a Short image whole (sixteen bytes; the buffers have slack) or a long one.
-    auto write = [&](const Short& entry, std::size_t i, std::size_t size) {
-        if (entry.Size != kLong) {
-            std::memcpy(w, entry.Bytes, 16);
-            if constexpr (kFold) std::memcpy(fold + (w - out), entry.Fold, 16);
-            w += entry.Size;
-            return;
-        }
-        copyLong(LongImage(whole.substr(i, size)));
-    };
-    std::size_t i = 0;
+std::uint64_t CharMap::Specials(const char* text, std::size_t base, std::size_t n) const noexcept {
+    const std::size_t count = std::min<std::size_t>(64, n - base);
+    std::uint64_t mask = 0;
 #if defined(__SSE2__)
-    __m128i needles[kAsciiSeen];
-    for (std::size_t k = 0; k < kAsciiSeen; ++k) needles[k] = _mm_set1_epi8(asciiMapped_[k]);
-#endif
-    while (i < n) {
-#if defined(__SSE2__)
-        // Sixteen bytes at a time up to the next byte that may need more than
-        // copying (and capitals for the folded form): one that is not ASCII or
-        // one of the mapped ASCII characters, or a byte that differs from one
-        // of those in bit 5 only (with more of those than kAsciiSeen, every
-        // character goes one by one).
-        if (asciiCount_ <= kAsciiSeen) {
-            const __m128i bit5 = _mm_set1_epi8(0x20);
-            while (i + 16 <= n) {
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-                const __m128i folded = _mm_or_si128(block, bit5);
-                __m128i hit = _mm_setzero_si128();
-                for (std::size_t k = 0; k < asciiCount_; ++k)
-                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(folded, needles[k]));
-                const int mask = _mm_movemask_epi8(_mm_or_si128(block, hit));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
-                if constexpr (kFold) {
-                    // Bytes from 0x80 up compare as negative: only a-z are small letters.
-                    const __m128i small =
-                        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
-                                      _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
-                    const __m128i capital =
-                        _mm_sub_epi8(block, _mm_and_si128(small, _mm_set1_epi8(0x20)));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(fold + (w - out)), capital);
-                }
-                if (mask == 0) {
-                    i += 16;
-                    w += 16;
-                    continue;
-                }
-                const auto skip =
-                    static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-                i += skip;
-                w += skip;
-                break;
+    if (asciiCount_ <= kAsciiSeen && count == 64) {
+        const __m128i bit5 = _mm_set1_epi8(0x20);
+        const __m128i lead = _mm_set1_epi8(static_cast<char>(0xC0));
+        for (std::size_t q = 0; q < 4; ++q) {
+            const __m128i block =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + base + 16 * q));
+            // From 0xC0 up: the unsigned maximum with 0xC0 is the byte itself.
+            __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, lead), block);
+            const __m128i folded = _mm_or_si128(block, bit5);
+            for (std::size_t k = 0; k < asciiCount_; ++k) {
+                special =
+                    _mm_or_si128(special, _mm_cmpeq_epi8(folded, _mm_set1_epi8(asciiMapped_[k])));
             }
+            mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(special))}
+                    << (16 * q);
         }
-#endif
-        if (i == n) break;
-        // One character: ASCII, two bytes, longer or invalid.
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            write(single_[b], i, 1);
-            ++i;
-            continue;
-        }
-        if (utf8::kLead2.Holds(b) && i + 1 < n &&
-            utf8::IsContinuation(static_cast<unsigned char>(text[i + 1]))) {
-            write(twoByte_[TwoByteIndex(b, static_cast<unsigned char>(text[i + 1]))], i, 2);
-            i += 2;
-            continue;
-        }
-        const std::size_t size = CharSize(whole, i);
-        if (size == 1) {
-            write(single_[b], i, 1);
-        } else if (size == 2) {
-            write(twoByte_[TwoByteIndex(b, static_cast<unsigned char>(text[i + 1]))], i, 2);
-        } else {
-            const std::string_view image =
-                longer_[b] ? LongImage(whole.substr(i, size)) : std::string_view();
-            if (!image.empty()) {
-                copyLong(image);
-            } else {
-                // Unchanged, and without case: copied as it is, byte by byte
-                // (the text has no slack to copy sixteen at a time).
-                for (std::size_t k = 0; k < size; ++k) {
-                    if constexpr (kFold) fold[w - out] = text[i + k];
-                    *w++ = text[i + k];
-                }
-            }
-        }
-        i += size;
+        return mask;
     }
-    return static_cast<std::size_t>(w - out);
+#endif
+    for (std::size_t k = 0; k < count; ++k) {
+        mask |= std::uint64_t{special_[static_cast<unsigned char>(text[base + k])]} << k;
+    }
+    return mask;
 }
 
-template std::size_t CharMap::Apply<true>(const char*, std::size_t, char*, char*) const noexcept;
-template std::size_t CharMap::Apply<false>(const char*, std::size_t, char*, char*) const noexcept;
+std::size_t CharMap::WriteChar(const char* text, std::size_t i, std::size_t n,
+                               char*& w) const noexcept {
+    const auto b = static_cast<unsigned char>(text[i]);
+    // ASCII or a valid two-byte character: one table for both, chosen
+    // without branches (the byte after the text reads as 0).
+    const auto next = static_cast<unsigned char>(i + 1 < n ? text[i + 1] : 0);
+    const unsigned two = static_cast<unsigned>(utf8::kLead2.Holds(b)) &
+                         static_cast<unsigned>(utf8::IsContinuation(next));
+    const std::size_t index = two != 0 ? TwoByteIndex(b, next) : std::size_t{b};
+    const Short& entry = entries_[index];
+    if ((b < 0x80 || two != 0) && entry.Size != kLong) {
+        std::memcpy(w, entry.Bytes, 16);
+        w += entry.Size;
+        return 1 + two;
+    }
+    // Longer characters, bytes that begin none, and images kept in images_.
+    const std::string_view whole(text, n);
+    const std::size_t size = CharSize(whole, i);
+    bool kept = longer_[b];  // its image is in images_
+    if (size <= 2) {
+        kept = entries_[size == 1 ? std::size_t{b} : TwoByteIndex(b, next)].Size == kLong;
+    }
+    const std::string_view image = kept ? LongImage(whole.substr(i, size)) : std::string_view();
+    if (!image.empty()) {
+        for (std::size_t k = 0; k < image.size(); k += 16) std::memcpy(w + k, image.data() + k, 16);
+        w += image.size();
+    } else {
+        // Unchanged: copied as it is.
+        std::memcpy(w, text + i, size);
+        w += size;
+    }
+    return size;
+}
+
+std::size_t CharMap::Apply(const char* text, std::size_t n, char* out) const noexcept {
+    char* w = out;
+    std::size_t done = 0;  // text[0, done) is written
+    // Copies text[done, to) to w: 32 bytes at a time where the text has them
+    // (the output has slack), one call for the rest near its end.
+    auto copyTo = [&](std::size_t to) {
+        const std::size_t size = to - done;
+        if (done + 32 <= n && size <= 32) {
+            std::memcpy(w, text + done, 16);
+            std::memcpy(w + 16, text + done + 16, 16);
+        } else {
+            std::memcpy(w, text + done, size);
+        }
+        w += size;
+    };
+    for (std::size_t base = 0; base < n; base += 64) {
+        for (std::uint64_t mask = Specials(text, base, n); mask != 0; mask &= mask - 1) {
+            const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+            if (at < done) continue;  // inside a character already written
+            copyTo(at);
+            done = at + WriteChar(text, at, n, w);
+        }
+    }
+    copyTo(n);
+    return static_cast<std::size_t>(w - out);
+}
 
 }  // namespace roz::detail

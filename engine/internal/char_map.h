@@ -24,27 +24,36 @@ public:
 
     // At most this many output bytes per input byte.
     std::size_t Growth() const noexcept { return growth_; }
-    // Writes the image of text[0, n) to `out`, and with kFold its folded form
-    // (UpperText) to `fold`; each must hold n * Growth() + 16 bytes. Returns
-    // the number of bytes of the image.
-    template <bool kFold>
-    std::size_t Apply(const char* text, std::size_t n, char* out, char* fold) const noexcept;
+    // Writes the image of text[0, n) to `out`, which must hold n * Growth() +
+    // kSlack bytes. Returns the number of bytes of the image. Every image is
+    // whole UTF-8, so the folded form of the image is that of it as a whole.
+    std::size_t Apply(const char* text, std::size_t n, char* out) const noexcept;
+    static constexpr std::size_t kSlack = 64;
 
 private:
-    // The image of one character and its folded form, when it has at most 15
-    // bytes (Size < 16); the others are kept in images_, found through Long.
+    // The image of one character when it has at most 15 bytes (Size < 16);
+    // the others are kept in images_, found through Long.
     struct Short {
         char Bytes[15];
         std::uint8_t Size;
-        char Fold[16];
     };
     static constexpr std::uint8_t kLong = 0xFF;
 
     void Set(std::string_view c, std::string_view image);
     std::string_view LongImage(std::string_view c) const noexcept;
+    // Bit k set when text[base + k] (k < 64, base + k < n) begins a character
+    // that may need more than copying: a mapped ASCII character, or a byte
+    // from 0xC0 up (a lead byte, or one that begins no character).
+    std::uint64_t Specials(const char* text, std::size_t base, std::size_t n) const noexcept;
+    // Writes the image of the character at text[i] (a special one) to `w`;
+    // returns the bytes it took from the text.
+    std::size_t WriteChar(const char* text, std::size_t i, std::size_t n, char*& w) const noexcept;
 
-    Short single_[256] = {};      // by byte: ASCII characters, and any other byte as itself
-    std::vector<Short> twoByte_;  // all 2^11 two-byte characters, by code point
+    // Images by character: single bytes (ASCII characters, and any other byte
+    // as itself) at their value, then all 2^11 two-byte characters at 256 plus
+    // their code point.
+    std::vector<Short> entries_;
+    bool special_[256] = {};  // as Specials, by byte
     // Characters of three or four bytes, and images too long for a Short.
     struct Long {
         std::uint32_t Key;  // the character's bytes

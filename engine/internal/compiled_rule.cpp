@@ -12,14 +12,14 @@ namespace {
 // How common a byte of folded text is, roughly, in Czech prose: the search
 // anchors each pattern at its least common byte.
 constexpr int Commonness(unsigned char b) {
-    constexpr const char* kLetters = "EAOINTSRVLKUDPMCZYHJB";  // most common first
+    constexpr const char* kLetters = "eaointsrvlkudpmczyhjb";  // most common first
     if (b == ' ') return 100;
     if (b >= 0xC3 && b <= 0xC5) return 90;  // lead byte of most Czech accented letters
     if (b >= 0x80) return 20;
     for (int i = 0; kLetters[i] != 0; ++i) {
         if (kLetters[i] == b) return 89 - 2 * i;
     }
-    if (b >= 'A' && b <= 'Z') return 10;
+    if (b >= 'a' && b <= 'z') return 10;
     if (b >= '0' && b <= '9') return 25;
     if (b == ',' || b == '.' || b == '\n') return 40;
     return 15;
@@ -38,9 +38,9 @@ bool IsWholeUtf8(std::string_view s) noexcept {
 
 CompiledRule CompileRule(const Tnahrad& slot, bool byChance) {
     CompiledRule rule;
-    rule.Fold = UpperText(slot.Pattern);
+    rule.Fold = LowerText(slot.Pattern);
     rule.Replacement = slot.Replacement;
-    rule.ReplacementFold = UpperText(slot.Replacement);
+    rule.ReplacementFold = LowerText(slot.Replacement);
     rule.ContextFree = !slot.Replacement.empty() && IsWholeUtf8(slot.Replacement);
     rule.ByChance = byChance;
     for (std::size_t i = 1; i < rule.Fold.size(); ++i) {

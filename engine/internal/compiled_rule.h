@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// One rule row compiled for the search: its pattern folded (UpperText), where
+// One rule row compiled for the search: its pattern folded (LowerText), where
 // the search anchors it, and whether its replacement can change the
 // characters around it. Internal to the engine.
 #pragma once
@@ -14,7 +14,7 @@
 namespace roz::detail {
 
 struct CompiledRule {
-    std::string Fold;         // UpperText(Pattern); never empty
+    std::string Fold;         // LowerText(Pattern); never empty
     std::string Replacement;  // as written
     std::string ReplacementFold;
     // The replacement is whole, valid UTF-8 and not empty: writing it changes
@@ -31,7 +31,7 @@ struct CompiledRule {
 
 // The row `slot` (its Pattern not empty) compiled; `byChance` for a chance row
 // of the forward table:
-//   CompileRule({"kv", "q", 1}, false).Fold == "KV"
+//   CompileRule({"KV", "q", 1}, false).Fold == "kv"
 CompiledRule CompileRule(const Tnahrad& slot, bool byChance);
 
 // Whole, valid UTF-8: every character is a complete sequence.

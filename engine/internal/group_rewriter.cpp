@@ -84,19 +84,20 @@ void GroupRewriter::Reserve(std::size_t size) {
 
 void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map) {
     if (map != nullptr) {
-        Reserve(piece.size() * map->Growth() + 16);
-        size_ = map->Apply<true>(piece.data(), piece.size(), text_.data(), fold_.data());
+        Reserve(piece.size() * map->Growth() + CharMap::kSlack);
+        size_ = map->Apply(piece.data(), piece.size(), text_.data());
+        LowerInto(std::string_view(text_.data(), size_), fold_.data());
         return;
     }
     Reserve(piece.size());
     size_ = piece.size();
+    // The folded form is the lower-cased text.
+    LowerInto(piece, fold_.data());
     if (lower) {
-        LowerInto(piece, text_.data());
+        std::memcpy(text_.data(), fold_.data(), piece.size());
     } else {
         std::memcpy(text_.data(), piece.data(), piece.size());
     }
-    // The folded form of the lower-cased text is that of the text itself.
-    UpperInto(piece, fold_.data());
 }
 
 // Marks every active rule from `first` on that ends in `state` at byte `end`
@@ -398,7 +399,7 @@ void GroupRewriter::Apply(std::size_t r) {
     if (!rule.ContextFree) {
         // The replacement may join with its neighbours into other characters:
         // fold everything again and look everywhere.
-        UpperInto(std::string_view(text, size_), fold);
+        LowerInto(std::string_view(text, size_), fold);
         ScanAll(r + 1);
         return;
     }

@@ -37,10 +37,9 @@ void PieceRewriter::Rewrite(std::string_view piece, bool lower, std::string& out
         const CharMap* map = stages[i].Map.get();
         std::string& buffer = buffer_[next];
         if (map != nullptr && i + 1 == stages.size()) {
-            const std::size_t room = current.size() * map->Growth() + 16;
+            const std::size_t room = current.size() * map->Growth() + CharMap::kSlack;
             if (buffer.size() < room) buffer.resize(std::max(room, buffer.size() * 3 / 2));
-            out.append(buffer.data(),
-                       map->Apply<false>(current.data(), current.size(), buffer.data(), nullptr));
+            out.append(buffer.data(), map->Apply(current.data(), current.size(), buffer.data()));
             return;
         }
         // A map runs as the group after it loads the piece.

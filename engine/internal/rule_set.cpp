@@ -61,7 +61,7 @@ RuleSet::RuleSet(const RuleTable& table, ChanceRows chance) {
             const auto b = static_cast<unsigned char>(c);
             if (b >= 0x80) continue;
             uncut[b] = true;
-            if (b >= 'A' && b <= 'Z') uncut[b - 'A' + 'a'] = true;  // its small letter folds to it
+            if (b >= 'a' && b <= 'z') uncut[b - 'a' + 'A'] = true;  // its capital folds to it
         }
         // A character rule joins the earliest map it can move back to, past
         // stages whose every rule it commutes with. With no map in reach it
