@@ -35,6 +35,14 @@ TEST(CliEncoding, FindInvalidUtf8) {
         {"UTF-16 surrogate", "a\xED\xA0\x80", 1},
         {"above U+10FFFF", "\xF4\x90\x80\x80", 0},
         {"byte that never occurs", "ok\xFF", 2},
+        // Long texts are checked sixteen bytes at a time: sequences across
+        // the edges of those blocks and at the very end of a full block.
+        {"emoji across a block edge", std::string(15, 'a') + "😀 žluťoučký kůň", std::nullopt},
+        {"sequence cut at the end of a full block", std::string(15, 'a') + "\xC5", 15},
+        {"sequence cut by ASCII after a block edge", std::string(14, 'a') + "\xF0\x9F" + "x", 14},
+        {"surrogate across a block edge", std::string(15, 'a') + "\xED\xA0\x80", 15},
+        {"overlong form across a block edge", std::string(15, 'a') + "\xE0\x80\xAF", 15},
+        {"lone continuation byte after many blocks", "žluťoučký kůň úpěl ďábelské ódy\x80", 43},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
