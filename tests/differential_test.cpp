@@ -448,6 +448,43 @@ private:
 // One-character rules are fused into character maps and may run before longer
 // rules they cannot interfere with; each row is a table where a wrong fusion or
 // a wrong move would show.
+// The case mappings and the alternating case change take long texts sixteen
+// bytes at a time: characters cut by those blocks, blocks of ASCII only and
+// blocks with bytes that are no whole two-byte character.
+TEST(Differential, CaseChangeAcrossSixteenByteBlocks) {
+    const auto repeat = [](const std::string& s, int times) {
+        std::string out;
+        for (int k = 0; k < times; ++k) out += s;
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"ASCII only", repeat("Ahoj svete, jak se mas? ", 5)},
+        {"accented letter cut by a block edge",
+         std::string(15, 'a') + "čŘžÁ" + std::string(20, 'b')},
+        {"accented letters at every offset", repeat("žluťoučký kůň ÚPĚL ", 5) + "ďábelské ódy"},
+        {"stray continuation byte in a long run",
+         std::string(20, 'x') + "\x8d" + std::string(20, 'Y')},
+        {"lead byte without its second byte",
+         std::string(10, 'q') + "\xc4" + "abc" + std::string(20, 'R')},
+        {"three- and four-byte characters", "€ abc 😀 def € ghi 😀 jkl MNO pqr STU vwx yz"},
+        {"line breaks", repeat("ab\r\ncd\n", 8)},
+        {"lead byte at the very end", std::string(31, 'a') + "\xc5"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const TransformSettings& s : AllSettings()) {
+            SCOPED_TRACE(Describe(s));
+            for (std::uint32_t seed = 0; seed < 3; ++seed) {
+                ASSERT_TRUE(SameMangle(row.text, s, seed, Builtin()));
+            }
+            ASSERT_TRUE(SameRestore(row.text, s, Builtin()));
+        }
+    }
+}
+
 TEST(Differential, CharacterRulesAmongOtherRules) {
     struct Rule {
         std::string pattern;

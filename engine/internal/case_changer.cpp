@@ -4,15 +4,19 @@
 #include "engine/internal/case_map.h"
 #include "engine/text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace roz::detail {
 namespace {
 
-// Writes the case-changed text to dst (text.size() bytes), asking `upper`
-// once per character, in order.
+// Writes the case-changed characters of text[i, ...) to dst (at the same
+// offsets), asking `upper` once per character, in order, up to `until` or past
+// it to the end of the character there. Returns where it stopped.
 template <typename Upper>
-void Map(std::string_view text, char* dst, Upper&& upper) {
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
+std::size_t Map(std::string_view text, std::size_t i, std::size_t until, char* dst, Upper&& upper) {
+    while (i < until) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             dst[i] = static_cast<char>(upper() ? kCase.upperAscii[b] : kCase.lowerAscii[b]);
@@ -31,9 +35,78 @@ void Map(std::string_view text, char* dst, Upper&& upper) {
         }
         i += size;
     }
+    return i;
 }
 
 }  // namespace
+
+// The alternating case change sixteen bytes at a time where a block holds
+// only ASCII and whole two-byte characters (in Czech text nearly every
+// block): the characters start at the bytes that continue none, so the
+// parity of each character is a running count of those, and every ASCII
+// letter of the block is mapped at once; the accented letters follow one by
+// one. Other blocks go character by character.
+void CaseChanger::Alternate(std::string_view text, char* dst) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    auto next = [this] { return (position_++ & 1) == 0; };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Signed bytes: 0x80..0xBF are -128..-65, 0xC2..0xDF -62..-33, 0xC3..0xC5 -61..-59.
+    const __m128i continuationEnd = _mm_set1_epi8(-64);
+    const __m128i lead2Low = _mm_set1_epi8(-63);
+    const __m128i lead2High = _mm_set1_epi8(-32);
+    const __m128i pairLeadLow = _mm_set1_epi8(-62);
+    const __m128i pairLeadHigh = _mm_set1_epi8(-58);
+    const __m128i ones = _mm_set1_epi8(-1);
+    const __m128i bit5 = _mm_set1_epi8(0x20);
+    while (i + 16 <= n) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i cont = _mm_cmplt_epi8(block, continuationEnd);
+        const __m128i lead2 =
+            _mm_and_si128(_mm_cmpgt_epi8(block, lead2Low), _mm_cmplt_epi8(block, lead2High));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+        const auto conts = static_cast<unsigned>(_mm_movemask_epi8(cont));
+        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(lead2));
+        if ((high & ~(conts | leads)) != 0 || ((leads << 1) & 0xFFFFu) != conts) {
+            i = Map(text, i, i + 16, dst, next);
+            continue;
+        }
+        // A lead byte in the last place waits for the next block.
+        const unsigned take = 16 - (leads >> 15);
+        // The parity of the number of characters that start up to each byte
+        // and that of position_ tell whether the character there is upper-cased.
+        __m128i parity = _mm_andnot_si128(cont, ones);
+        parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 1));
+        parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 2));
+        parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 4));
+        parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 8));
+        const __m128i up = (position_ & 1) == 0 ? parity : _mm_xor_si128(parity, ones);
+        const __m128i small = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
+                                            _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
+        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('A' - 1)),
+                                              _mm_cmplt_epi8(block, _mm_set1_epi8('Z' + 1)));
+        const __m128i flip = _mm_or_si128(_mm_and_si128(up, small), _mm_andnot_si128(up, capital));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_xor_si128(block, _mm_and_si128(flip, bit5)));
+        // The second bytes of the accented letters, one by one.
+        const auto pairLeads = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpgt_epi8(block, pairLeadLow), _mm_cmplt_epi8(block, pairLeadHigh))));
+        const auto upper = static_cast<unsigned>(_mm_movemask_epi8(up));
+        const unsigned taken = (1u << take) - 1;
+        for (unsigned m = (pairLeads << 1) & taken; m != 0; m &= m - 1) {
+            const auto k = static_cast<unsigned>(__builtin_ctz(m));
+            const std::size_t lead = in[i + k - 1] - 0xC3u;
+            const std::size_t second = in[i + k] - 0x80u;
+            dst[i + k] = static_cast<char>((upper >> k) & 1u ? kCase.upper[lead][second]
+                                                             : kCase.lower[lead][second]);
+        }
+        position_ += static_cast<unsigned>(__builtin_popcount(~conts & taken));
+        i += take;
+    }
+#endif
+    Map(text, i, n, dst, next);
+}
 
 CaseChanger::CaseChanger(const TransformSettings& settings, Generator& generator)
     : mode_(settings.CaseMode), range_(settings.RandomRange), generator_(generator) {
@@ -55,9 +128,9 @@ void CaseChanger::Apply(std::string_view text, std::string& out) {
     out.resize(base + text.size());
     char* dst = out.data() + base;
     if (mode_ == TCaseMode::Alternating) {
-        Map(text, dst, [this] { return (position_++ & 1) == 0; });
+        Alternate(text, dst);
     } else {
-        Map(text, dst, [this] {
+        Map(text, 0, text.size(), dst, [this] {
             const std::int64_t r = generator_.RandomBelow(range_);
             const std::int64_t v = r + 1;
             const auto magnitude = static_cast<std::uint32_t>(v < 0 ? -v : v);

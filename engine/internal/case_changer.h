@@ -28,6 +28,8 @@ public:
     bool Fails() const noexcept { return mode_ == TCaseMode::Random && modulus_ == 0; }
 
 private:
+    void Alternate(std::string_view text, char* dst);
+
     TCaseMode mode_;
     std::int32_t range_;
     Generator& generator_;

@@ -127,15 +127,14 @@ namespace {
 
 // Records the automaton's step after every byte of fold[0, size), walking
 // kParts parts of the text side by side (the last part takes what is left).
+// Each part after the first is walked from the root; then, part after part,
+// its start is walked again from the true state before it until the step is
+// the one recorded (from there on every step is), which is after a few bytes.
 template <std::size_t kParts>
 void WalkParts(const Automaton::Walker walk, const char* fold, std::uint16_t* states,
-               std::size_t size, std::size_t warmUp) {
+               std::size_t size) {
     const std::size_t part = kParts > 1 ? size / kParts : 0;
     std::uint16_t state[kParts] = {};
-    for (std::size_t q = 1; q < kParts; ++q) {
-        for (std::size_t j = q * part - warmUp; j < q * part; ++j)
-            state[q] = static_cast<std::uint16_t>(walk.Step(state[q], fold[j]) >> 1);
-    }
     for (std::size_t i = 0; i < part; ++i) {
 #pragma GCC unroll 4
         for (std::size_t q = 0; q < kParts; ++q) {
@@ -148,6 +147,15 @@ void WalkParts(const Automaton::Walker walk, const char* fold, std::uint16_t* st
         const std::uint16_t step = walk.Step(state[kParts - 1], fold[j]);
         states[j] = step;
         state[kParts - 1] = static_cast<std::uint16_t>(step >> 1);
+    }
+    for (std::size_t q = 1; q < kParts; ++q) {
+        auto before = static_cast<std::uint16_t>(states[q * part - 1] >> 1);
+        for (std::size_t j = q * part; j < size; ++j) {
+            const std::uint16_t step = walk.Step(before, fold[j]);
+            if (step == states[j]) break;
+            states[j] = step;
+            before = static_cast<std::uint16_t>(step >> 1);
+        }
     }
 }
 
@@ -168,17 +176,13 @@ void GroupRewriter::ScanAll(std::size_t first) {
     const char* fold = fold_.data();
     std::uint16_t* states = steps_.data();
     const std::size_t size = size_;
-    // Walks side by side hide the latency of each table look-up: the piece is
-    // cut into equal parts, and each part after the first is entered
-    // LongestPattern bytes early, from the root, which brings its walk to the
-    // true state by the part's start (no state stands for more bytes).
-    const std::size_t warmUp = group.LongestPattern();
-    if (size >= 8 * warmUp + 128) {
-        WalkParts<4>(group.Patterns().Walk(), fold, states, size, warmUp);
-    } else if (size >= 4 * warmUp + 64) {
-        WalkParts<2>(group.Patterns().Walk(), fold, states, size, warmUp);
+    // Walks side by side hide the latency of each table look-up.
+    if (size >= 128) {
+        WalkParts<4>(group.Patterns().Walk(), fold, states, size);
+    } else if (size >= 32) {
+        WalkParts<2>(group.Patterns().Walk(), fold, states, size);
     } else {
-        WalkParts<1>(group.Patterns().Walk(), fold, states, size, warmUp);
+        WalkParts<1>(group.Patterns().Walk(), fold, states, size);
     }
     // Then every byte where a pattern ends.
     std::size_t j = 0;
