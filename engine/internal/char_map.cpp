@@ -100,56 +100,43 @@ std::string_view CharMap::LongImage(std::string_view c) const noexcept {
     return std::string_view(images_.data() + it->Offset, it->Size);
 }
 
-std::uint64_t CharMap::Specials(const char* text, std::size_t base, std::size_t n) const noexcept {
-    const std::size_t count = std::min<std::size_t>(64, n - base);
-    std::uint64_t mask = 0;
+namespace {
+
 #if defined(__SSE2__)
-    if (asciiCount_ <= kAsciiSeen && count == 64) {
-        const __m128i bit5 = _mm_set1_epi8(0x20);
-        const __m128i lead = _mm_set1_epi8(static_cast<char>(0xC0));
-        for (std::size_t q = 0; q < 4; ++q) {
-            const __m128i block =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + base + 16 * q));
-            // From 0xC0 up: the unsigned maximum with 0xC0 is the byte itself.
-            __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, lead), block);
-            const __m128i folded = _mm_or_si128(block, bit5);
-            for (std::size_t k = 0; k < asciiCount_; ++k) {
-                special =
-                    _mm_or_si128(special, _mm_cmpeq_epi8(folded, _mm_set1_epi8(asciiMapped_[k])));
-            }
-            mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(special))}
-                    << (16 * q);
-        }
-        return mask;
-    }
-#endif
-    for (std::size_t k = 0; k < count; ++k) {
-        mask |= std::uint64_t{special_[static_cast<unsigned char>(text[base + k])]} << k;
+// Bit k set where block[k] (k < 64) is from 0xC0 up or, with bit 5 set, one
+// of the first kNeedles needles.
+template <std::size_t kNeedles>
+std::uint64_t SpecialBytes(const char* block, const __m128i* needles) noexcept {
+    const __m128i bit5 = _mm_set1_epi8(0x20);
+    const __m128i lead = _mm_set1_epi8(static_cast<char>(0xC0));
+    std::uint64_t mask = 0;
+    for (std::size_t q = 0; q < 4; ++q) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * q));
+        // From 0xC0 up: the unsigned maximum with 0xC0 is the byte itself.
+        __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(bytes, lead), bytes);
+        const __m128i folded = _mm_or_si128(bytes, bit5);
+        for (std::size_t k = 0; k < kNeedles; ++k)
+            special = _mm_or_si128(special, _mm_cmpeq_epi8(folded, needles[k]));
+        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(special))} << (16 * q);
     }
     return mask;
 }
 
-std::size_t CharMap::WriteChar(const char* text, std::size_t i, std::size_t n,
-                               char*& w) const noexcept {
-    const auto b = static_cast<unsigned char>(text[i]);
-    // ASCII or a valid two-byte character: one table for both, chosen
-    // without branches (the byte after the text reads as 0).
-    const auto next = static_cast<unsigned char>(i + 1 < n ? text[i + 1] : 0);
-    const unsigned two = static_cast<unsigned>(utf8::kLead2.Holds(b)) &
-                         static_cast<unsigned>(utf8::IsContinuation(next));
-    const std::size_t index = two != 0 ? TwoByteIndex(b, next) : std::size_t{b};
-    const Short& entry = entries_[index];
-    if ((b < 0x80 || two != 0) && entry.Size != kLong) {
-        std::memcpy(w, entry.Bytes, 16);
-        w += entry.Size;
-        return 1 + two;
-    }
-    // Longer characters, bytes that begin none, and images kept in images_.
+using SpecialBytesFn = std::uint64_t (*)(const char*, const __m128i*) noexcept;
+#endif
+
+}  // namespace
+
+std::size_t CharMap::WriteOther(const char* text, std::size_t i, std::size_t n,
+                                char*& w) const noexcept {
     const std::string_view whole(text, n);
+    const auto b = static_cast<unsigned char>(text[i]);
     const std::size_t size = CharSize(whole, i);
     bool kept = longer_[b];  // its image is in images_
     if (size <= 2) {
-        kept = entries_[size == 1 ? std::size_t{b} : TwoByteIndex(b, next)].Size == kLong;
+        kept = entries_[size == 1 ? std::size_t{b}
+                                  : TwoByteIndex(b, static_cast<unsigned char>(text[i + 1]))]
+                   .Size == kLong;
     }
     const std::string_view image = kept ? LongImage(whole.substr(i, size)) : std::string_view();
     if (!image.empty()) {
@@ -178,12 +165,54 @@ std::size_t CharMap::Apply(const char* text, std::size_t n, char* out) const noe
         }
         w += size;
     };
+    // Bit k of specials(base) set where text[base + k] begins a character
+    // that may need more than copying: a mapped ASCII character, or a byte
+    // from 0xC0 up (a lead byte, or one that begins no character).
+#if defined(__SSE2__)
+    __m128i needles[kAsciiSeen];
+    for (std::size_t k = 0; k < kAsciiSeen; ++k) needles[k] = _mm_set1_epi8(asciiMapped_[k]);
+    static constexpr SpecialBytesFn kSpecialBytes[] = {
+        SpecialBytes<0>, SpecialBytes<1>, SpecialBytes<2>, SpecialBytes<3>, SpecialBytes<4>,
+        SpecialBytes<5>, SpecialBytes<6>, SpecialBytes<7>, SpecialBytes<8>};
+    static_assert(std::size(kSpecialBytes) == kAsciiSeen + 1);
+    const SpecialBytesFn specialBytes =
+        asciiCount_ <= kAsciiSeen ? kSpecialBytes[asciiCount_] : nullptr;
+#endif
+    auto specials = [&](std::size_t base) {
+        const std::size_t count = std::min<std::size_t>(64, n - base);
+#if defined(__SSE2__)
+        if (specialBytes != nullptr) {
+            if (count == 64) return specialBytes(text + base, needles);
+            // The last bytes, with zeros after them that count for nothing.
+            char last[64] = {};
+            std::memcpy(last, text + base, count);
+            return specialBytes(last, needles) & ((std::uint64_t{1} << count) - 1);
+        }
+#endif
+        std::uint64_t mask = 0;
+        for (std::size_t k = 0; k < count; ++k)
+            mask |= std::uint64_t{special_[static_cast<unsigned char>(text[base + k])]} << k;
+        return mask;
+    };
     for (std::size_t base = 0; base < n; base += 64) {
-        for (std::uint64_t mask = Specials(text, base, n); mask != 0; mask &= mask - 1) {
+        for (std::uint64_t mask = specials(base); mask != 0; mask &= mask - 1) {
             const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
             if (at < done) continue;  // inside a character already written
             copyTo(at);
-            done = at + WriteChar(text, at, n, w);
+            // ASCII or a valid two-byte character: one table for both, chosen
+            // without branches (the byte after the text reads as 0).
+            const auto b = static_cast<unsigned char>(text[at]);
+            const auto next = static_cast<unsigned char>(at + 1 < n ? text[at + 1] : 0);
+            const unsigned two = static_cast<unsigned>(utf8::kLead2.Holds(b)) &
+                                 static_cast<unsigned>(utf8::IsContinuation(next));
+            const Short& entry = entries_[two != 0 ? TwoByteIndex(b, next) : std::size_t{b}];
+            if ((b < 0x80 || two != 0) && entry.Size != kLong) {
+                std::memcpy(w, entry.Bytes, 16);
+                w += entry.Size;
+                done = at + 1 + two;
+            } else {
+                done = at + WriteOther(text, at, n, w);
+            }
         }
     }
     copyTo(n);

@@ -41,19 +41,16 @@ private:
 
     void Set(std::string_view c, std::string_view image);
     std::string_view LongImage(std::string_view c) const noexcept;
-    // Bit k set when text[base + k] (k < 64, base + k < n) begins a character
-    // that may need more than copying: a mapped ASCII character, or a byte
-    // from 0xC0 up (a lead byte, or one that begins no character).
-    std::uint64_t Specials(const char* text, std::size_t base, std::size_t n) const noexcept;
-    // Writes the image of the character at text[i] (a special one) to `w`;
-    // returns the bytes it took from the text.
-    std::size_t WriteChar(const char* text, std::size_t i, std::size_t n, char*& w) const noexcept;
+    // Writes the image of the character at text[i] that Apply's table of
+    // short images does not cover (longer characters, bytes that begin none,
+    // images kept in images_) to `w`; returns the bytes it took from the text.
+    std::size_t WriteOther(const char* text, std::size_t i, std::size_t n, char*& w) const noexcept;
 
     // Images by character: single bytes (ASCII characters, and any other byte
     // as itself) at their value, then all 2^11 two-byte characters at 256 plus
     // their code point.
     std::vector<Short> entries_;
-    bool special_[256] = {};  // as Specials, by byte
+    bool special_[256] = {};  // bytes that may begin a character the map changes
     // Characters of three or four bytes, and images too long for a Short.
     struct Long {
         std::uint32_t Key;  // the character's bytes
