@@ -36,7 +36,8 @@ public:
         const std::uint16_t* next;
         const std::uint8_t* classOf;
         unsigned shift;
-        std::uint16_t Step(std::uint16_t state, char byte) const noexcept {
+        // The state as a full word, which spares the loop a zero extension.
+        std::uint32_t Step(std::uint32_t state, char byte) const noexcept {
             return next[(static_cast<std::size_t>(state) << shift) |
                         classOf[static_cast<unsigned char>(byte)]];
         }

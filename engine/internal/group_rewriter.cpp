@@ -134,24 +134,24 @@ template <std::size_t kParts>
 void WalkParts(const Automaton::Walker walk, const char* fold, std::uint16_t* states,
                std::size_t size) {
     const std::size_t part = kParts > 1 ? size / kParts : 0;
-    std::uint16_t state[kParts] = {};
+    std::uint32_t state[kParts] = {};
     for (std::size_t i = 0; i < part; ++i) {
 #pragma GCC unroll 4
         for (std::size_t q = 0; q < kParts; ++q) {
-            const std::uint16_t step = walk.Step(state[q], fold[i + q * part]);
-            states[i + q * part] = step;
-            state[q] = static_cast<std::uint16_t>(step >> 1);
+            const std::uint32_t step = walk.Step(state[q], fold[i + q * part]);
+            states[i + q * part] = static_cast<std::uint16_t>(step);
+            state[q] = step >> 1;
         }
     }
     for (std::size_t j = kParts * part; j < size; ++j) {
-        const std::uint16_t step = walk.Step(state[kParts - 1], fold[j]);
-        states[j] = step;
-        state[kParts - 1] = static_cast<std::uint16_t>(step >> 1);
+        const std::uint32_t step = walk.Step(state[kParts - 1], fold[j]);
+        states[j] = static_cast<std::uint16_t>(step);
+        state[kParts - 1] = step >> 1;
     }
     for (std::size_t q = 1; q < kParts; ++q) {
         auto before = static_cast<std::uint16_t>(states[q * part - 1] >> 1);
         for (std::size_t j = q * part; j < size; ++j) {
-            const std::uint16_t step = walk.Step(before, fold[j]);
+            const auto step = static_cast<std::uint16_t>(walk.Step(before, fold[j]));
             if (step == states[j]) break;
             states[j] = step;
             before = static_cast<std::uint16_t>(step >> 1);
@@ -234,7 +234,7 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
                 ++k;  // the scan has reached the next replacement
                 replacementEnd = j + rlen;
             }
-            const std::uint16_t step = walk.Step(state, fold[j]);
+            const auto step = static_cast<std::uint16_t>(walk.Step(state, fold[j]));
             state = static_cast<std::uint16_t>(step >> 1);
             if (step & 1u) Found(state, j + 1, first);
             const bool inStep = j >= replacementEnd && states[j] == step &&
