@@ -66,8 +66,10 @@ GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
     const std::size_t count = group_->Rules().size();
     active_.assign(count, 1);
     pending_.assign(count / 64 + 1, 0);
-    lo_.assign(count, 0);
+    lo_.assign(count, kNowhere);
     hi_.assign(count, 0);
+    for (const CompiledRule& rule : group_->Rules())
+        lengths_.push_back(static_cast<std::uint32_t>(rule.Fold.size()));
 }
 
 // Every buffer keeps 64 bytes of slack beyond `size`, so that word loads near
@@ -104,22 +106,14 @@ void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map)
 // as pending and widens its bounds.
 void GroupRewriter::Found(std::uint16_t state, std::size_t end, std::size_t first) {
     const Automaton& patterns = group_->Patterns();
-    const auto& rules = group_->Rules();
     for (const std::uint32_t* it = patterns.OutputsBegin(state); it != patterns.OutputsEnd(state);
          ++it) {
         const std::size_t rule = *it;
         if (rule < first || active_[rule] == 0) continue;
-        const std::size_t start = end - rules[rule].Fold.size();
-        std::uint64_t& word = pending_[rule >> 6];
-        const std::uint64_t bit = std::uint64_t{1} << (rule & 63);
-        if ((word & bit) == 0) {
-            word |= bit;
-            lo_[rule] = start;
-            hi_[rule] = end;
-        } else {
-            lo_[rule] = std::min(lo_[rule], start);
-            hi_[rule] = std::max(hi_[rule], end);
-        }
+        // The bounds of a rule that is not pending are empty (kNowhere, 0).
+        pending_[rule >> 6] |= std::uint64_t{1} << (rule & 63);
+        lo_[rule] = std::min<std::size_t>(lo_[rule], end - lengths_[rule]);
+        hi_[rule] = std::max(hi_[rule], end);
     }
 }
 
@@ -255,6 +249,8 @@ void GroupRewriter::Rewrite(std::string_view piece, bool lower, const CharMap* m
             const auto bit = static_cast<std::size_t>(__builtin_ctzll(pending_[w]));
             pending_[w] &= pending_[w] - 1;
             Apply(w * 64 + bit);
+            lo_[w * 64 + bit] = kNowhere;
+            hi_[w * 64 + bit] = 0;
         }
     }
     out.append(text_.data(), size_);

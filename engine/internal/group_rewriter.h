@@ -46,6 +46,8 @@ private:
     std::vector<std::uint64_t> pending_;  // candidate rules of the current piece
     std::vector<std::size_t> lo_;         // no occurrence of a pending rule starts before lo_
     std::vector<std::size_t> hi_;         // ... nor ends after hi_
+    static constexpr std::size_t kNowhere = ~std::size_t{0};
+    std::vector<std::uint32_t> lengths_;  // of each rule's pattern
     std::vector<std::size_t> matches_;    // where the current rule's occurrences start
     // The piece, its folded form, and the automaton's step after each byte
     // (the state shifted left by one, bit 0 set where a pattern ends), all
