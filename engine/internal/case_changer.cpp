@@ -38,6 +38,16 @@ std::size_t Map(std::string_view text, std::size_t i, std::size_t until, char* d
     return i;
 }
 
+// The number of bits set in x < 2^16, without a call where the processor
+// has no instruction for it.
+constexpr unsigned CountBits16(unsigned x) noexcept {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return (x + (x >> 8)) & 0x1Fu;
+}
+static_assert(CountBits16(0xFFFFu) == 16 && CountBits16(0x8001u) == 2 && CountBits16(0) == 0);
+
 }  // namespace
 
 // The alternating case change sixteen bytes at a time where a block holds
@@ -101,7 +111,7 @@ void CaseChanger::Alternate(std::string_view text, char* dst) {
             dst[i + k] = static_cast<char>((upper >> k) & 1u ? kCase.upper[lead][second]
                                                              : kCase.lower[lead][second]);
         }
-        position_ += static_cast<unsigned>(__builtin_popcount(~conts & taken));
+        position_ += CountBits16(~conts & taken);
         i += take;
     }
 #endif
