@@ -217,16 +217,19 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
     };
     const char* fold = fold_.data();
     std::uint16_t* states = steps_.data();
+    auto nextStart = [&](std::size_t k) { return k + 1 < count ? startOf(k + 1) : kNowhere; };
     std::size_t k = 0;
     while (k < count) {
         std::size_t j = startOf(k);
         std::size_t replacementEnd = j + rlen;
+        std::size_t next = nextStart(k);
         std::uint16_t state = j > 0 ? static_cast<std::uint16_t>(states[j - 1] >> 1) : 0;
         const Automaton::Walker walk = group.Patterns().Walk();
         for (; j < size_; ++j) {
-            if (k + 1 < count && j == startOf(k + 1)) {
+            if (j == next) {
                 ++k;  // the scan has reached the next replacement
                 replacementEnd = j + rlen;
+                next = nextStart(k);
             }
             const auto step = static_cast<std::uint16_t>(walk.Step(state, fold[j]));
             state = static_cast<std::uint16_t>(step >> 1);
@@ -280,18 +283,28 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
     // last block's overhang).
     const __m128i needle = _mm_set1_epi8(anchorByte);
     const std::size_t end = last + anchor + 1;
-    for (std::size_t i = from + anchor; i < end; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
-        if (end - i < 16) mask &= (1u << (end - i)) - 1;
+    // Takes the occurrences among the anchor bytes `mask` of the block at
+    // `i`; false once a chance rule has its one.
+    auto take = [&](std::size_t i, unsigned mask) {
         for (; mask != 0; mask &= mask - 1) {
             const std::size_t start = i + static_cast<std::size_t>(__builtin_ctz(mask)) - anchor;
             if (start < pos || !matchesAt(start)) continue;
             matches_.push_back(start);
-            if (rule.ByChance) return;
+            if (rule.ByChance) return false;
             pos = start + len;
         }
+        return true;
+    };
+    auto anchors = [&](std::size_t i) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+    };
+    std::size_t i = from + anchor;
+    for (; i + 16 <= end; i += 16) {
+        const unsigned mask = anchors(i);
+        if (mask != 0 && !take(i, mask)) return;
     }
+    if (i < end) take(i, anchors(i) & ((1u << (end - i)) - 1));
 #else
     while (pos <= last) {
         const void* hit = std::memchr(fold + pos + anchor, anchorByte, last - pos + 1);
