@@ -285,9 +285,9 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
     const std::size_t end = last + anchor + 1;
     // Takes the occurrences among the anchor bytes `mask` of the block at
     // `i`; false once a chance rule has its one.
-    auto take = [&](std::size_t i, unsigned mask) {
+    auto take = [&](std::size_t i, std::uint64_t mask) {
         for (; mask != 0; mask &= mask - 1) {
-            const std::size_t start = i + static_cast<std::size_t>(__builtin_ctz(mask)) - anchor;
+            const std::size_t start = i + static_cast<std::size_t>(__builtin_ctzll(mask)) - anchor;
             if (start < pos || !matchesAt(start)) continue;
             matches_.push_back(start);
             if (rule.ByChance) return false;
@@ -295,11 +295,23 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
         }
         return true;
     };
-    auto anchors = [&](std::size_t i) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i));
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+    auto equal = [&](std::size_t i) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i)), needle);
     };
+    auto bits = [](__m128i same) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(same)));
+    };
+    auto anchors = [&](std::size_t i) { return static_cast<unsigned>(bits(equal(i))); };
     std::size_t i = from + anchor;
+    // Most stretches of 64 bytes hold no anchor byte: one test tells.
+    for (; i + 64 <= end; i += 64) {
+        const __m128i a = equal(i);
+        const __m128i b = equal(i + 16);
+        const __m128i c = equal(i + 32);
+        const __m128i d = equal(i + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+        if (!take(i, bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48)) return;
+    }
     for (; i + 16 <= end; i += 16) {
         const unsigned mask = anchors(i);
         if (mask != 0 && !take(i, mask)) return;
