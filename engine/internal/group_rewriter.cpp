@@ -181,13 +181,15 @@ void GroupRewriter::ScanAll(std::size_t first) {
     // Then every byte where a pattern ends.
     std::size_t j = 0;
 #if defined(__SSE2__)
-    const __m128i ends = _mm_set1_epi16(1);
-    for (; j + 8 <= size; j += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j));
+    // Sixteen steps at a time: bit 0 of each moved to the top of its word,
+    // and the words packed into bytes that keep their sign.
+    for (; j + 16 <= size; j += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j + 8));
         auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, ends), ends)));
-        for (; mask != 0; mask &= mask - 1, mask &= mask - 1) {
-            const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_slli_epi16(a, 15), _mm_slli_epi16(b, 15))));
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask));
             Found(static_cast<std::uint16_t>(states[at] >> 1), at + 1, first);
         }
     }
