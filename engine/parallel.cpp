@@ -1,0 +1,414 @@
+// SPDX-License-Identifier: MIT
+#include "engine/parallel.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/stream.h"
+#include "engine/text.h"
+
+namespace roz {
+namespace {
+
+// The characters of `text` as the case change counts them: a valid UTF-8
+// sequence is one, and so is every byte outside one (CharSize).
+std::uint64_t CountChars(std::string_view text) {
+    std::uint64_t count = 0;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Eight ASCII bytes at a time.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                count += 8;
+                i += 8;
+                continue;
+            }
+        }
+        i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : CharSize(text, i);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+unsigned AvailableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// One run: the text cut into blocks, each block's rules and then its case
+// change as tasks for the threads, and the blocks' outputs handed on in order.
+//
+// A block goes through these states: its rules are queued and run on any
+// thread (Rules); the calling thread then takes it up in order (Commit): it
+// checks the chance rows against those the blocks before it spent, rewrites
+// it again if one of them was spent twice, and gives it its position; its
+// case change is queued (Case) and run on any thread; then it is Done and
+// its output goes out once every block before it has gone.
+class ParallelStream::Run {
+public:
+    Run(Direction direction, const TransformSettings& settings,
+        const CompiledVocabulary& vocabulary, Generator* generator, Parallelism parallelism)
+        : direction_(direction),
+          settings_(settings),
+          vocabulary_(vocabulary),
+          generator_(generator),
+          threads_(std::max(1u, parallelism.Threads)),
+          blockSize_(std::max<std::size_t>(1, parallelism.BlockSize)),
+          maxInFlight_(2 * static_cast<std::size_t>(threads_) + 2) {
+        const bool forward = direction_ == Direction::Forward;
+        caseChange_ = forward && settings_.CaseMode != TCaseMode::Off;
+        const bool alone =
+            threads_ == 1 ||
+            (forward && settings_.CaseMode == TCaseMode::Random && settings_.CaseModulus == 0) ||
+            settings_.KeepLinks;
+        if (alone) {
+            single_.emplace(StartSingle());
+            return;
+        }
+        const TransformStream probe =
+            forward ? TransformStream::ForwardRules(settings_, vocabulary_, {})
+                    : TransformStream::Reverse(settings_, vocabulary_);
+        for (int b = 0; b < 256; ++b) cuts_[b] = probe.Cuts(static_cast<char>(b));
+    }
+
+    ~Run() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+
+    void Feed(std::string_view chunk, std::string& out) {
+        if (single_) {
+            single_->Feed(chunk, out);
+            return;
+        }
+        pending_.append(chunk);
+        while (true) {
+            const std::size_t end = BlockEnd();
+            if (end == 0) break;
+            StartWorkers();
+            Dispatch(std::string_view(pending_).substr(0, end), false);
+            pending_.erase(0, end);
+            scanned_ = 0;
+        }
+        Collect(out, false);
+    }
+
+    void Flush(std::string& out) {
+        if (single_) return;
+        std::size_t end = pending_.size();
+        while (end > 0 && !cuts_[static_cast<unsigned char>(pending_[end - 1])]) --end;
+        if (end > 0) {
+            Dispatch(std::string_view(pending_).substr(0, end), false);
+            pending_.erase(0, end);
+            scanned_ = 0;
+        }
+        Collect(out, true);
+    }
+
+    void Finish(std::string& out) {
+        if (!single_ && !opened_) {
+            // Nothing was cut off: the text is one stream's.
+            single_.emplace(StartSingle());
+            single_->Feed(pending_, out);
+            pending_.clear();
+        }
+        if (single_) {
+            single_->Finish(out);
+            return;
+        }
+        Dispatch(pending_, true);
+        pending_.clear();
+        Collect(out, true);
+        if (!caseChange_) out.append(opening_.Ending);
+    }
+
+private:
+    enum class State { Rules, Committable, Case, Done };
+
+    struct Block {
+        std::string input;               // kept until no second run can be needed
+        std::string text;                // the rules' output
+        std::string out;                 // after the case change
+        std::vector<std::int32_t> live;  // the chance rows it ran with
+        std::vector<std::int32_t> spent;
+        std::uint64_t chars = 0;  // characters of the rules' output
+        std::uint64_t position = 0;
+        bool last = false;
+        bool committed = false;
+        State state = State::Rules;
+        std::exception_ptr error;
+    };
+
+    TransformStream StartSingle() {
+        if (direction_ == Direction::Reverse)
+            return TransformStream::Reverse(settings_, vocabulary_);
+        return TransformStream::Forward(settings_, vocabulary_, *generator_);
+    }
+
+    // The length of the block to cut off the front of pending_, or 0.
+    std::size_t BlockEnd() {
+        if (pending_.size() < blockSize_) return 0;
+        for (std::size_t i = blockSize_; i > 0; --i) {
+            if (cuts_[static_cast<unsigned char>(pending_[i - 1])]) return i;
+        }
+        for (std::size_t i = std::max(blockSize_, scanned_); i < pending_.size(); ++i) {
+            if (cuts_[static_cast<unsigned char>(pending_[i])]) return i + 1;
+        }
+        scanned_ = pending_.size();
+        return 0;
+    }
+
+    void StartWorkers() {
+        if (!workers_.empty() || threads_ < 2) return;
+        for (unsigned i = 1; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+    }
+
+    void Dispatch(std::string_view text, bool last) {
+        if (!opened_) {
+            opened_ = true;
+            if (direction_ == Direction::Forward) {
+                opening_ = TransformStream::Open(settings_, vocabulary_, *generator_);
+            }
+        }
+        auto block = std::make_unique<Block>();
+        block->input.assign(text);
+        block->last = last;
+        for (const std::int32_t rule : opening_.Fired) {
+            if (std::find(spent_.begin(), spent_.end(), rule) == spent_.end()) {
+                block->live.push_back(rule);
+            }
+        }
+        Block* b = block.get();
+        std::unique_lock lock(mutex_);
+        blocks_.push_back(std::move(block));
+        if (workers_.empty()) {
+            lock.unlock();
+            RunTask(*b);
+            lock.lock();
+        } else {
+            tasks_.push_back(b);
+            lock.unlock();
+            wake_.notify_one();
+        }
+    }
+
+    // Hands on the output of the blocks done, in order; with `all` until
+    // every block is done, otherwise until few enough are in flight.
+    void Collect(std::string& out, bool all) {
+        std::unique_lock lock(mutex_);
+        while (!blocks_.empty()) {
+            // Take up, in order, the blocks whose rules are done.
+            for (auto& block : blocks_) {
+                if (block->committed) continue;
+                if (block->state != State::Committable) break;
+                Block* b = block.get();
+                lock.unlock();
+                Commit(*b);
+                lock.lock();
+                if (b->state == State::Case) {
+                    if (workers_.empty()) {
+                        lock.unlock();
+                        RunTask(*b);
+                        lock.lock();
+                    } else {
+                        tasks_.push_back(b);
+                        wake_.notify_one();
+                    }
+                }
+            }
+            Block& front = *blocks_.front();
+            if (front.error) std::rethrow_exception(front.error);
+            if (front.state == State::Done) {
+                out.append(caseChange_ ? front.out : front.text);
+                blocks_.pop_front();
+                continue;
+            }
+            if (!all && blocks_.size() <= maxInFlight_) break;
+            // Wait, helping with the tasks meanwhile.
+            if (!tasks_.empty()) {
+                Block* task = tasks_.front();
+                tasks_.pop_front();
+                lock.unlock();
+                RunTask(*task);
+                lock.lock();
+                continue;
+            }
+            done_.wait(lock);
+        }
+    }
+
+    // Runs the block's next task; the block's state moves on under the lock.
+    void RunTask(Block& block) {
+        std::exception_ptr error;
+        const bool rules = block.state == State::Rules;
+        try {
+            if (rules) {
+                Rewrite(block);
+            } else {
+                ChangeCase(block);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            block.error = error;
+            block.state = rules ? State::Committable : State::Done;
+        }
+        done_.notify_all();
+    }
+
+    void Work() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+            if (stop_) return;
+            Block* task = tasks_.front();
+            tasks_.pop_front();
+            lock.unlock();
+            RunTask(*task);
+            lock.lock();
+        }
+    }
+
+    // The rules over one block, with the chance rows of block.live.
+    // The input is kept only while a block before may turn out to have
+    // spent a row that this one spent too.
+    void Rewrite(Block& block) const {
+        std::string& out = block.text;
+        out.clear();
+        out.reserve(block.input.size() + block.input.size() / 4 + 64);
+        if (direction_ == Direction::Reverse) {
+            TransformStream stream = TransformStream::Reverse(settings_, vocabulary_);
+            stream.Feed(block.input, out);
+            stream.Finish(out);
+        } else {
+            TransformStream stream =
+                TransformStream::ForwardRules(settings_, vocabulary_, block.live);
+            stream.Feed(block.input, out);
+            stream.Finish(out);
+            block.spent = stream.Spent();
+        }
+        if (caseChange_) block.chars = CountChars(out);
+        if (block.spent.empty()) std::string().swap(block.input);
+    }
+
+    // On the calling thread, in block order: the chance rows and the position.
+    void Commit(Block& block) {
+        if (block.error) {
+            block.committed = true;
+            return;
+        }
+        const bool spentTwice = std::any_of(block.spent.begin(), block.spent.end(), [&](auto rule) {
+            return std::find(spent_.begin(), spent_.end(), rule) != spent_.end();
+        });
+        if (spentTwice) {
+            // A block before this one replaced a row this one replaced too:
+            // the first occurrence was there, so this block runs again
+            // without the rows spent before it.
+            block.live.clear();
+            for (const std::int32_t rule : opening_.Fired) {
+                if (std::find(spent_.begin(), spent_.end(), rule) == spent_.end()) {
+                    block.live.push_back(rule);
+                }
+            }
+            Rewrite(block);
+        }
+        std::string().swap(block.input);
+        spent_.insert(spent_.end(), block.spent.begin(), block.spent.end());
+        block.position = position_;
+        position_ += block.chars;
+        block.committed = true;
+        if (!caseChange_) {
+            block.state = State::Done;
+            return;
+        }
+        if (block.last) block.text.append(opening_.Ending);
+        block.state = State::Case;
+    }
+
+    void ChangeCase(Block& block) const {
+        Generator cases = opening_.Cases;
+        if (settings_.CaseMode == TCaseMode::Random) cases.Skip(block.position);
+        TransformStream stream = TransformStream::CaseChange(settings_, cases, block.position);
+        block.out.reserve(block.text.size());
+        stream.Feed(block.text, block.out);
+        stream.Finish(block.out);
+        std::string().swap(block.text);
+    }
+
+    const Direction direction_;
+    const TransformSettings settings_;
+    const CompiledVocabulary& vocabulary_;
+    Generator* generator_;
+    const unsigned threads_;
+    const std::size_t blockSize_;
+    const std::size_t maxInFlight_;
+    bool caseChange_ = false;
+    bool cuts_[256] = {};
+    std::optional<TransformStream> single_;  // the whole run as one stream
+
+    // The calling thread's own.
+    std::string pending_;      // input not yet cut into a block
+    std::size_t scanned_ = 0;  // bytes of pending_ past blockSize_ known to hold no cut
+    bool opened_ = false;      // the draws before the text are made
+    TransformStream::Opening opening_;
+    std::vector<std::int32_t> spent_;  // chance rows spent by the blocks committed
+    std::uint64_t position_ = 0;       // characters before the next block to commit
+
+    // Shared with the threads, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;  // a task is queued, or the run stops
+    std::condition_variable done_;  // a task is done
+    std::deque<std::unique_ptr<Block>> blocks_;
+    std::deque<Block*> tasks_;
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+ParallelStream ParallelStream::Forward(const TransformSettings& settings,
+                                       const CompiledVocabulary& vocabulary, Generator& generator,
+                                       Parallelism parallelism) {
+    return ParallelStream(
+        std::make_unique<Run>(Direction::Forward, settings, vocabulary, &generator, parallelism));
+}
+
+ParallelStream ParallelStream::Reverse(const TransformSettings& settings,
+                                       const CompiledVocabulary& vocabulary,
+                                       Parallelism parallelism) {
+    return ParallelStream(
+        std::make_unique<Run>(Direction::Reverse, settings, vocabulary, nullptr, parallelism));
+}
+
+ParallelStream::ParallelStream(std::unique_ptr<Run> run) : run_(std::move(run)) {}
+ParallelStream::~ParallelStream() = default;
+ParallelStream::ParallelStream(ParallelStream&&) noexcept = default;
+ParallelStream& ParallelStream::operator=(ParallelStream&&) noexcept = default;
+void ParallelStream::Feed(std::string_view chunk, std::string& out) { run_->Feed(chunk, out); }
+void ParallelStream::Flush(std::string& out) { run_->Flush(out); }
+void ParallelStream::Finish(std::string& out) { run_->Finish(out); }
+
+}  // namespace roz
