@@ -73,7 +73,7 @@ public:
           generator_(generator),
           threads_(std::max(1u, parallelism.Threads)),
           blockSize_(std::max<std::size_t>(1, parallelism.BlockSize)),
-          maxInFlight_(2 * static_cast<std::size_t>(threads_) + 2) {
+          maxInFlight_(static_cast<std::size_t>(threads_) + 2) {
         const bool forward = direction_ == Direction::Forward;
         caseChange_ = forward && settings_.CaseMode != TCaseMode::Off;
         const bool alone =
@@ -109,9 +109,7 @@ public:
             const std::size_t end = BlockEnd();
             if (end == 0) break;
             StartWorkers();
-            Dispatch(std::string_view(pending_).substr(0, end), false);
-            pending_.erase(0, end);
-            scanned_ = 0;
+            Dispatch(end, false);
         }
         Collect(out, false);
     }
@@ -120,11 +118,7 @@ public:
         if (single_) return;
         std::size_t end = pending_.size();
         while (end > 0 && !cuts_[static_cast<unsigned char>(pending_[end - 1])]) --end;
-        if (end > 0) {
-            Dispatch(std::string_view(pending_).substr(0, end), false);
-            pending_.erase(0, end);
-            scanned_ = 0;
-        }
+        if (end > 0) Dispatch(end, false);
         Collect(out, true);
     }
 
@@ -139,8 +133,7 @@ public:
             single_->Finish(out);
             return;
         }
-        Dispatch(pending_, true);
-        pending_.clear();
+        Dispatch(pending_.size(), true);
         Collect(out, true);
         if (!caseChange_) out.append(opening_.Ending);
     }
@@ -149,9 +142,10 @@ private:
     enum class State { Rules, Committable, Case, Done };
 
     struct Block {
-        std::string input;               // kept until no second run can be needed
+        // The input, kept until no second run can be needed; then the
+        // case change's output.
+        std::string input;
         std::string text;                // the rules' output
-        std::string out;                 // after the case change
         std::vector<std::int32_t> live;  // the chance rows it ran with
         std::vector<std::int32_t> spent;
         std::uint64_t chars = 0;  // characters of the rules' output
@@ -186,15 +180,21 @@ private:
         for (unsigned i = 1; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
     }
 
-    void Dispatch(std::string_view text, bool last) {
+    // Cuts the first `end` bytes of pending_ off as the next block. Blocks
+    // and their buffers are used again, so that a long run allocates (and
+    // the system maps fresh pages) only for its first few blocks.
+    void Dispatch(std::size_t end, bool last) {
         if (!opened_) {
             opened_ = true;
             if (direction_ == Direction::Forward) {
                 opening_ = TransformStream::Open(settings_, vocabulary_, *generator_);
             }
         }
-        auto block = std::make_unique<Block>();
-        block->input.assign(text);
+        std::unique_ptr<Block> block = Spare();
+        block->input.swap(pending_);
+        pending_.assign(block->input, end);
+        block->input.resize(end);
+        scanned_ = 0;
         block->last = last;
         for (const std::int32_t rule : opening_.Fired) {
             if (std::find(spent_.begin(), spent_.end(), rule) == spent_.end()) {
@@ -213,6 +213,26 @@ private:
             lock.unlock();
             wake_.notify_one();
         }
+    }
+
+    std::unique_ptr<Block> Spare() {
+        if (spare_.empty()) return std::make_unique<Block>();
+        std::unique_ptr<Block> block = std::move(spare_.back());
+        spare_.pop_back();
+        block->input.clear();
+        block->text.clear();
+        block->live.clear();
+        block->spent.clear();
+        block->chars = 0;
+        block->position = 0;
+        block->committed = false;
+        block->state = State::Rules;
+        block->error = nullptr;
+        return block;
+    }
+
+    void Recycle(std::unique_ptr<Block> block) {
+        if (spare_.size() <= maxInFlight_) spare_.push_back(std::move(block));
     }
 
     // Hands on the output of the blocks done, in order; with `all` until
@@ -242,7 +262,13 @@ private:
             Block& front = *blocks_.front();
             if (front.error) std::rethrow_exception(front.error);
             if (front.state == State::Done) {
-                out.append(caseChange_ ? front.out : front.text);
+                std::string& done = caseChange_ ? front.input : front.text;
+                if (out.empty()) {
+                    out.swap(done);
+                } else {
+                    out.append(done);
+                }
+                Recycle(std::move(blocks_.front()));
                 blocks_.pop_front();
                 continue;
             }
@@ -313,7 +339,7 @@ private:
             block.spent = stream.Spent();
         }
         if (caseChange_) block.chars = CountChars(out);
-        if (block.spent.empty()) std::string().swap(block.input);
+        if (block.spent.empty()) block.input.clear();
     }
 
     // On the calling thread, in block order: the chance rows and the position.
@@ -337,7 +363,7 @@ private:
             }
             Rewrite(block);
         }
-        std::string().swap(block.input);
+        block.input.clear();
         spent_.insert(spent_.end(), block.spent.begin(), block.spent.end());
         block.position = position_;
         position_ += block.chars;
@@ -354,10 +380,11 @@ private:
         Generator cases = opening_.Cases;
         if (settings_.CaseMode == TCaseMode::Random) cases.Skip(block.position);
         TransformStream stream = TransformStream::CaseChange(settings_, cases, block.position);
-        block.out.reserve(block.text.size());
-        stream.Feed(block.text, block.out);
-        stream.Finish(block.out);
-        std::string().swap(block.text);
+        block.input.clear();
+        block.input.reserve(block.text.size());
+        stream.Feed(block.text, block.input);
+        stream.Finish(block.input);
+        block.text.clear();
     }
 
     const Direction direction_;
@@ -376,8 +403,9 @@ private:
     std::size_t scanned_ = 0;  // bytes of pending_ past blockSize_ known to hold no cut
     bool opened_ = false;      // the draws before the text are made
     TransformStream::Opening opening_;
-    std::vector<std::int32_t> spent_;  // chance rows spent by the blocks committed
-    std::uint64_t position_ = 0;       // characters before the next block to commit
+    std::vector<std::int32_t> spent_;            // chance rows spent by the blocks committed
+    std::uint64_t position_ = 0;                 // characters before the next block to commit
+    std::vector<std::unique_ptr<Block>> spare_;  // blocks handed on, to be used again
 
     // Shared with the threads, under mutex_.
     std::mutex mutex_;

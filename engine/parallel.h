@@ -52,8 +52,11 @@ struct Parallelism {
     unsigned Threads = 1;
     // Bytes per block: a block ends at the last cut before this size, or at
     // the first cut after it when there is none before. Tests make it a few
-    // bytes, so that every dependency crosses a block edge.
-    std::size_t BlockSize = std::size_t{1} << 20;
+    // bytes, so that every dependency crosses a block edge. The default
+    // keeps a block and its output in the second-level cache, and the
+    // buffers of all blocks in flight (used again from block to block) at a
+    // few MiB.
+    std::size_t BlockSize = std::size_t{256} << 10;
 };
 
 class ParallelStream {
