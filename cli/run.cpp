@@ -227,10 +227,13 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                         }
                     }
                     if (parallel) {
-                        accepted.append(text);
-                        if (decoder.Holding()) continue;
-                        transformer.Feed(accepted, result);
-                        accepted.clear();
+                        if (decoder.Holding() || !accepted.empty()) {
+                            accepted.append(text);
+                            if (decoder.Holding()) continue;
+                            text.swap(accepted);
+                            accepted.clear();
+                        }
+                        transformer.Feed(text, result);
                         output.Write(result);
                         continue;
                     }

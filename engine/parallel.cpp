@@ -57,12 +57,14 @@ unsigned AvailableCores() {
 // One run: the text cut into blocks, each block's rules and then its case
 // change as tasks for the threads, and the blocks' outputs handed on in order.
 //
-// A block goes through these states: its rules are queued and run on any
-// thread (Rules); the calling thread then takes it up in order (Commit): it
-// checks the chance rows against those the blocks before it spent, rewrites
-// it again if one of them was spent twice, and gives it its position; its
-// case change is queued (Case) and run on any thread; then it is Done and
-// its output goes out once every block before it has gone.
+// A block goes through these states: its rules are queued and run on a
+// thread (Rules); the blocks whose rules are done are then taken up in order
+// by whichever thread finishes one (Committable, TakeUp): the chance rows
+// are checked against those the blocks before spent, the block is rewritten
+// again if one of them was spent twice, and it gets its position; its case
+// change runs next, on the thread that finished its rules when it was taken
+// up at once, otherwise queued (Case); then it is Done, and the calling
+// thread hands its output on once every block before it has gone.
 class ParallelStream::Run {
 public:
     Run(Direction direction, const TransformSettings& settings,
@@ -73,7 +75,7 @@ public:
           generator_(generator),
           threads_(std::max(1u, parallelism.Threads)),
           blockSize_(std::max<std::size_t>(1, parallelism.BlockSize)),
-          maxInFlight_(static_cast<std::size_t>(threads_) + 2) {
+          maxInFlight_(2 * static_cast<std::size_t>(threads_) + 2) {
         const bool forward = direction_ == Direction::Forward;
         caseChange_ = forward && settings_.CaseMode != TCaseMode::Off;
         const bool alone =
@@ -177,7 +179,7 @@ private:
 
     void StartWorkers() {
         if (!workers_.empty() || threads_ < 2) return;
-        for (unsigned i = 1; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+        for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
     }
 
     // Cuts the first `end` bytes of pending_ off as the next block. Blocks
@@ -196,23 +198,27 @@ private:
         block->input.resize(end);
         scanned_ = 0;
         block->last = last;
-        for (const std::int32_t rule : opening_.Fired) {
-            if (std::find(spent_.begin(), spent_.end(), rule) == spent_.end()) {
-                block->live.push_back(rule);
-            }
-        }
         Block* b = block.get();
         std::unique_lock lock(mutex_);
+        b->live = Unspent();
         blocks_.push_back(std::move(block));
         if (workers_.empty()) {
             lock.unlock();
             RunTask(*b);
-            lock.lock();
         } else {
             tasks_.push_back(b);
             lock.unlock();
             wake_.notify_one();
         }
+    }
+
+    // Under the lock: the fired chance rows that no block taken up has spent.
+    std::vector<std::int32_t> Unspent() const {
+        std::vector<std::int32_t> live;
+        for (const std::int32_t rule : opening_.Fired) {
+            if (std::find(spent_.begin(), spent_.end(), rule) == spent_.end()) live.push_back(rule);
+        }
+        return live;
     }
 
     std::unique_ptr<Block> Spare() {
@@ -240,53 +246,23 @@ private:
     void Collect(std::string& out, bool all) {
         std::unique_lock lock(mutex_);
         while (!blocks_.empty()) {
-            // Take up, in order, the blocks whose rules are done.
-            for (auto& block : blocks_) {
-                if (block->committed) continue;
-                if (block->state != State::Committable) break;
-                Block* b = block.get();
-                lock.unlock();
-                Commit(*b);
-                lock.lock();
-                if (b->state == State::Case) {
-                    if (workers_.empty()) {
-                        lock.unlock();
-                        RunTask(*b);
-                        lock.lock();
-                    } else {
-                        tasks_.push_back(b);
-                        wake_.notify_one();
-                    }
-                }
-            }
             Block& front = *blocks_.front();
             if (front.error) std::rethrow_exception(front.error);
             if (front.state == State::Done) {
-                std::string& done = caseChange_ ? front.input : front.text;
-                if (out.empty()) {
-                    out.swap(done);
-                } else {
-                    out.append(done);
-                }
+                out.append(caseChange_ ? front.input : front.text);
                 Recycle(std::move(blocks_.front()));
                 blocks_.pop_front();
                 continue;
             }
             if (!all && blocks_.size() <= maxInFlight_) break;
-            // Wait, helping with the tasks meanwhile.
-            if (!tasks_.empty()) {
-                Block* task = tasks_.front();
-                tasks_.pop_front();
-                lock.unlock();
-                RunTask(*task);
-                lock.lock();
-                continue;
-            }
             done_.wait(lock);
         }
     }
 
-    // Runs the block's next task; the block's state moves on under the lock.
+    // Runs the block's next task. After its rules, the blocks whose rules
+    // are done are taken up in order (TakeUp), and when this block is among
+    // them its case change follows at once, while its text is still in the
+    // cache.
     void RunTask(Block& block) {
         std::exception_ptr error;
         const bool rules = block.state == State::Rules;
@@ -299,12 +275,82 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
-        {
-            std::lock_guard lock(mutex_);
-            block.error = error;
-            block.state = rules ? State::Committable : State::Done;
+        std::unique_lock lock(mutex_);
+        block.error = error;
+        bool caseNow = false;
+        if (rules) {
+            block.state = State::Committable;
+            caseNow = TakeUp(lock, &block);
+        } else {
+            block.state = State::Done;
         }
+        lock.unlock();
         done_.notify_all();
+        if (caseNow) RunTask(block);
+    }
+
+    // Under the lock, on any thread: takes up the blocks whose rules are
+    // done, in order, as far as the first that is not: the chance rows
+    // against those spent before, and the position. Queues their case
+    // changes, but returns true instead for `mine`, which the caller runs.
+    // One thread at a time does this; a block that another thread finishes
+    // meanwhile is taken up by the thread at it.
+    bool TakeUp(std::unique_lock<std::mutex>& lock, Block* mine) {
+        if (takingUp_) return false;
+        takingUp_ = true;
+        bool caseNow = false;
+        while (true) {
+            Block* next = nullptr;
+            for (const auto& block : blocks_) {
+                if (!block->committed) {
+                    next = block.get();
+                    break;
+                }
+            }
+            if (next == nullptr || next->state != State::Committable) break;
+            Block& block = *next;
+            const bool spentTwice =
+                std::any_of(block.spent.begin(), block.spent.end(), [&](auto rule) {
+                    return std::find(spent_.begin(), spent_.end(), rule) != spent_.end();
+                });
+            if (!block.error && spentTwice) {
+                // A block before this one replaced a row this one replaced
+                // too: the first occurrence was there, so this block runs
+                // again without the rows spent before it.
+                block.live = Unspent();
+                lock.unlock();
+                try {
+                    Rewrite(block);
+                } catch (...) {
+                    block.error = std::current_exception();
+                }
+                lock.lock();
+            }
+            block.input.clear();
+            block.committed = true;
+            spent_.insert(spent_.end(), block.spent.begin(), block.spent.end());
+            block.position = position_;
+            position_ += block.chars;
+            if (block.error || !caseChange_) {
+                block.state = State::Done;
+                continue;
+            }
+            if (block.last) block.text.append(opening_.Ending);
+            block.state = State::Case;
+            if (&block == mine) {
+                caseNow = true;
+            } else if (workers_.empty()) {
+                // On the calling thread alone (no thread started).
+                lock.unlock();
+                RunTask(block);
+                lock.lock();
+            } else {
+                tasks_.push_back(&block);
+                wake_.notify_one();
+            }
+        }
+        takingUp_ = false;
+        return caseNow;
     }
 
     void Work() {
@@ -342,40 +388,6 @@ private:
         if (block.spent.empty()) block.input.clear();
     }
 
-    // On the calling thread, in block order: the chance rows and the position.
-    void Commit(Block& block) {
-        if (block.error) {
-            block.committed = true;
-            return;
-        }
-        const bool spentTwice = std::any_of(block.spent.begin(), block.spent.end(), [&](auto rule) {
-            return std::find(spent_.begin(), spent_.end(), rule) != spent_.end();
-        });
-        if (spentTwice) {
-            // A block before this one replaced a row this one replaced too:
-            // the first occurrence was there, so this block runs again
-            // without the rows spent before it.
-            block.live.clear();
-            for (const std::int32_t rule : opening_.Fired) {
-                if (std::find(spent_.begin(), spent_.end(), rule) == spent_.end()) {
-                    block.live.push_back(rule);
-                }
-            }
-            Rewrite(block);
-        }
-        block.input.clear();
-        spent_.insert(spent_.end(), block.spent.begin(), block.spent.end());
-        block.position = position_;
-        position_ += block.chars;
-        block.committed = true;
-        if (!caseChange_) {
-            block.state = State::Done;
-            return;
-        }
-        if (block.last) block.text.append(opening_.Ending);
-        block.state = State::Case;
-    }
-
     void ChangeCase(Block& block) const {
         Generator cases = opening_.Cases;
         if (settings_.CaseMode == TCaseMode::Random) cases.Skip(block.position);
@@ -399,12 +411,10 @@ private:
     std::optional<TransformStream> single_;  // the whole run as one stream
 
     // The calling thread's own.
-    std::string pending_;      // input not yet cut into a block
-    std::size_t scanned_ = 0;  // bytes of pending_ past blockSize_ known to hold no cut
-    bool opened_ = false;      // the draws before the text are made
-    TransformStream::Opening opening_;
-    std::vector<std::int32_t> spent_;            // chance rows spent by the blocks committed
-    std::uint64_t position_ = 0;                 // characters before the next block to commit
+    std::string pending_;               // input not yet cut into a block
+    std::size_t scanned_ = 0;           // bytes of pending_ past blockSize_ known to hold no cut
+    bool opened_ = false;               // the draws before the text are made
+    TransformStream::Opening opening_;  // set before the first block, then only read
     std::vector<std::unique_ptr<Block>> spare_;  // blocks handed on, to be used again
 
     // Shared with the threads, under mutex_.
@@ -413,6 +423,9 @@ private:
     std::condition_variable done_;  // a task is done
     std::deque<std::unique_ptr<Block>> blocks_;
     std::deque<Block*> tasks_;
+    std::vector<std::int32_t> spent_;  // chance rows spent by the blocks taken up
+    std::uint64_t position_ = 0;       // characters before the next block to take up
+    bool takingUp_ = false;            // a thread is in TakeUp
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };
