@@ -24,7 +24,7 @@
 // - The smiley and the phrase are appended to the last block and
 //   case-changed with it.
 // Memory is bounded by a few blocks per thread: Feed waits for the oldest
-// block once enough are in flight.
+// block once 2 × Threads + 2 are in flight.
 //
 // Some runs gain nothing from blocks or carry more than the above between
 // them; they are one TransformStream, on the calling thread: Threads = 1;
@@ -47,8 +47,8 @@
 namespace roz {
 
 struct Parallelism {
-    // Threads that rewrite blocks; the calling thread is one of them, so
-    // Threads - 1 are started, and 1 is TransformStream itself.
+    // Threads started to rewrite blocks (the calling thread only reads,
+    // writes and waits meanwhile); 1 is TransformStream itself.
     unsigned Threads = 1;
     // Bytes per block: a block ends at the last cut before this size, or at
     // the first cut after it when there is none before. Tests make it a few
