@@ -75,7 +75,7 @@ public:
           generator_(generator),
           threads_(std::max(1u, parallelism.Threads)),
           blockSize_(std::max<std::size_t>(1, parallelism.BlockSize)),
-          maxInFlight_(2 * static_cast<std::size_t>(threads_) + 2) {
+          maxInFlight_(4 * static_cast<std::size_t>(threads_) + 4) {
         const bool forward = direction_ == Direction::Forward;
         caseChange_ = forward && settings_.CaseMode != TCaseMode::Off;
         const bool alone =
@@ -278,14 +278,18 @@ private:
         std::unique_lock lock(mutex_);
         block.error = error;
         bool caseNow = false;
+        const std::size_t doneBefore = doneCount_;
         if (rules) {
             block.state = State::Committable;
             caseNow = TakeUp(lock, &block);
         } else {
             block.state = State::Done;
+            ++doneCount_;
         }
+        // Only a block that is done can let the calling thread go on.
+        const bool wake = doneCount_ != doneBefore;
         lock.unlock();
-        done_.notify_all();
+        if (wake) done_.notify_all();
         if (caseNow) RunTask(block);
     }
 
@@ -333,6 +337,7 @@ private:
             position_ += block.chars;
             if (block.error || !caseChange_) {
                 block.state = State::Done;
+                ++doneCount_;
                 continue;
             }
             if (block.last) block.text.append(opening_.Ending);
@@ -420,12 +425,13 @@ private:
     // Shared with the threads, under mutex_.
     std::mutex mutex_;
     std::condition_variable wake_;  // a task is queued, or the run stops
-    std::condition_variable done_;  // a task is done
+    std::condition_variable done_;  // a block is done
     std::deque<std::unique_ptr<Block>> blocks_;
     std::deque<Block*> tasks_;
     std::vector<std::int32_t> spent_;  // chance rows spent by the blocks taken up
     std::uint64_t position_ = 0;       // characters before the next block to take up
     bool takingUp_ = false;            // a thread is in TakeUp
+    std::size_t doneCount_ = 0;        // blocks done so far
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };
