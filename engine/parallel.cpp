@@ -75,7 +75,7 @@ public:
           generator_(generator),
           threads_(std::max(1u, parallelism.Threads)),
           blockSize_(std::max<std::size_t>(1, parallelism.BlockSize)),
-          maxInFlight_(4 * static_cast<std::size_t>(threads_) + 4) {
+          maxInFlight_(2 * static_cast<std::size_t>(threads_) + 2) {
         const bool forward = direction_ == Direction::Forward;
         caseChange_ = forward && settings_.CaseMode != TCaseMode::Off;
         const bool alone =

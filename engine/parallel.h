@@ -55,8 +55,9 @@ struct Parallelism {
     // bytes, so that every dependency crosses a block edge. The default
     // keeps a block and its output in the second-level cache, and the
     // buffers of all blocks in flight (used again from block to block) at a
-    // few MiB.
-    std::size_t BlockSize = std::size_t{256} << 10;
+    // few MiB: memory the system maps afresh costs more than the rewriting
+    // of a short input saves.
+    std::size_t BlockSize = std::size_t{128} << 10;
 };
 
 class ParallelStream {
