@@ -6,10 +6,14 @@ Builds a Czech corpus of at least 10 MB from Debian packages (manual pages,
 fortunes and the help of aptitude, LibreOffice, LilyPond and GIMP, fetched
 with `apt-get download` and unpacked into the work folder, never installed),
 writes the sed script that does what each direction's rule table does, checks
-that sed and kudrnej give byte-identical output, and prints both throughputs
-and their ratio. Then the peak resident memory of kudrnej on 1 GiB of input,
-and its throughput at 1, 10 and 100 MB. Needs python3, GNU sed, apt-get and
-dpkg-deb, and GNU time (package time) for the memory figure.
+that sed and kudrnej give byte-identical output, and prints the throughputs of
+sed, of kudrnej on one thread (--threads=1) and of kudrnej on every core,
+side by side: the runs interleaved, five of each, the medians. Then the
+speed-up of every core over one thread on 100 MB, the peak resident memory of
+kudrnej on 1 GiB of input (on one thread and on every core), and its
+throughput at 1, 10 and 100 MB. The load average of the machine is printed at
+the start and the end, as the figures depend on it. Needs python3, GNU sed,
+apt-get and dpkg-deb, and GNU time (package time) for the memory figure.
 
     bench/compare_sed.py                  # kudrnej from build/bin, work in build/bench
     bench/compare_sed.py --skip-memory    # without the 1 GiB runs
@@ -84,6 +88,32 @@ def best_of(runs, command, source, target):
     return min(timed(command, source, target) for _ in range(runs))
 
 
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def interleaved(runs, commands, source, targets):
+    """Runs each command `runs` times, taking turns, and returns the median
+    time of each: a machine that gets busier or quieter meanwhile weighs on
+    all of them alike."""
+    times = [[] for _ in commands]
+    for _ in range(runs):
+        for i, command in enumerate(commands):
+            times[i].append(timed(command, source, targets[i]))
+    return [median(t) for t in times]
+
+
+def cores():
+    return len(os.sched_getaffinity(0))
+
+
+def load_average():
+    one, five, fifteen = os.getloadavg()
+    return f"load average {one:.2f} {five:.2f} {fifteen:.2f} on {os.cpu_count()} cores"
+
+
 def first_difference(a, b):
     x = Path(a).read_bytes()
     y = Path(b).read_bytes()
@@ -114,25 +144,57 @@ def compare(kudrnej, corpus, work, runs):
     reverse_script.write_text(sed_script("reverse", True, True), encoding="utf-8")
     forward_args = ["--case=off", "--no-smiley", "--no-babble"]
     seed = quiet_seed(kudrnej, forward_args, forward_script, work)
+    every = f"--threads={cores()}"
     directions = [
         ("forward", ["sed", "-f", str(forward_script)], [kudrnej, *forward_args, f"--seed={seed}"]),
         ("reverse", ["sed", "-f", str(reverse_script)], [kudrnej, "-r"]),
     ]
     ok = True
     print(f"corpus: {size / 1e6:.1f} MB of Czech text, {corpus}")
-    print(f"{'direction':10} {'sed MB/s':>10} {'kudrnej MB/s':>13} {'ratio':>7}  output")
+    print(f"{runs} runs of each, interleaved; MB/s of the median run; ratio: kudrnej against sed")
+    print(f"{'direction':10} {'sed':>8} {'1 thread':>9} {'ratio':>7} {f'{cores()} threads':>10} "
+          f"{'ratio':>7}  output")
     for name, sed, ours in directions:
-        sed_out = work / f"{name}.sed.out"
-        our_out = work / f"{name}.kudrnej.out"
-        sed_time = timed(sed, corpus, sed_out)
-        our_time = best_of(runs, ours, corpus, our_out)
-        same = sed_out.read_bytes() == our_out.read_bytes()
+        commands = [sed, [*ours, "--threads=1"], [*ours, every]]
+        targets = [work / f"{name}.{which}.out" for which in ("sed", "one", "every")]
+        sed_time, one_time, every_time = interleaved(runs, commands, corpus, targets)
+        expected = targets[0].read_bytes()
+        verdicts = []
+        for target in targets[1:]:
+            if target.read_bytes() != expected:
+                verdicts.append("DIFFERENT: " + first_difference(targets[0], target))
+        ok = ok and not verdicts
+        verdict = "; ".join(verdicts) or "identical"
+        print(f"{name:10} {size / sed_time / 1e6:8.2f} {size / one_time / 1e6:9.1f} "
+              f"{sed_time / one_time:7.1f} {size / every_time / 1e6:10.1f} "
+              f"{sed_time / every_time:7.1f}  {verdict}")
+    print(f"commands: {' '.join(directions[0][1])} / {' '.join(directions[0][2])} --threads=1 or "
+          f"{every}; {' '.join(directions[1][1])} / {' '.join(directions[1][2])} --threads=1 or "
+          f"{every}")
+    return ok
+
+
+def speed_up(kudrnej, corpus, work, runs):
+    """Every core against one thread on 100 MB, with the defaults (--seed=1,
+    and -r): medians of interleaved runs."""
+    path = work / "input-100MB.txt"
+    sized_copy(corpus, 100 * 1000 * 1000, path)
+    size = path.stat().st_size
+    every = f"--threads={cores()}"
+    print(f"100 MB, {runs} runs of each, interleaved, medians:")
+    print(f"{'direction':10} {'1 thread MB/s':>14} {every + ' MB/s':>18} {'speed-up':>9}  output")
+    ok = True
+    for name, args in (("forward", ["--seed=1"]), ("reverse", ["-r"])):
+        targets = [work / f"speed-up.{which}.out" for which in ("one", "every")]
+        one, many = interleaved(runs, [[kudrnej, *args, "--threads=1"],
+                                       [kudrnej, *args, every]], path, targets)
+        same = targets[0].read_bytes() == targets[1].read_bytes()
         ok = ok and same
-        verdict = "identical" if same else "DIFFERENT: " + first_difference(sed_out, our_out)
-        print(f"{name:10} {size / sed_time / 1e6:10.2f} {size / our_time / 1e6:13.1f} "
-              f"{sed_time / our_time:7.1f}  {verdict}")
-    print(f"commands: {' '.join(directions[0][1])} / {' '.join(directions[0][2])}; "
-          f"{' '.join(directions[1][1])} / {' '.join(directions[1][2])}")
+        print(f"{name:10} {size / one / 1e6:14.1f} {size / many / 1e6:18.1f} {one / many:9.2f}  "
+              f"{'identical' if same else 'DIFFERENT'}")
+        for target in targets:
+            target.unlink()
+    path.unlink()
     return ok
 
 
@@ -198,9 +260,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--kudrnej", default=str(ROOT / "build/bin/kudrnej"))
     parser.add_argument("--work", default=str(ROOT / "build/bench"), help="corpus and outputs")
-    parser.add_argument("--runs", type=int, default=3, help="kudrnej runs; the best counts")
+    parser.add_argument("--runs", type=int, default=5,
+                        help="runs of each command; the median counts (the best in the scaling)")
     parser.add_argument("--skip-memory", action="store_true", help="no 1 GiB runs")
     parser.add_argument("--skip-scaling", action="store_true", help="no 1/10/100 MB runs")
+    parser.add_argument("--skip-speed-up", action="store_true",
+                        help="no 100 MB runs of one thread against every core")
     args = parser.parse_args()
     if "GNU sed" not in subprocess.run(["sed", "--version"], capture_output=True,
                                        text=True).stdout:
@@ -211,14 +276,20 @@ def main():
     work = Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
     corpus = build_corpus(work)
+    print(f"start: {load_average()}")
     ok = compare(args.kudrnej, corpus, work, args.runs)
+    if not args.skip_speed_up:
+        ok = speed_up(args.kudrnej, corpus, work, args.runs) and ok
     if not args.skip_scaling:
-        scaling(args.kudrnej, corpus, work, args.runs)
+        scaling(args.kudrnej, corpus, work, 3)
     if not args.skip_memory:
         for run in (["--seed=1"], ["-r"]):
-            speed, rss = peak_memory(args.kudrnej, corpus, run, work)
-            print(f"1 GiB through kudrnej {' '.join(run)}: {speed:.1f} MB/s, "
-                  f"peak resident memory {rss:.1f} MiB")
+            for threads in (1, cores()):
+                speed, rss = peak_memory(args.kudrnej, corpus, [*run, f"--threads={threads}"],
+                                         work)
+                print(f"1 GiB through kudrnej {' '.join(run)} --threads={threads}: "
+                      f"{speed:.1f} MB/s, peak resident memory {rss:.1f} MiB")
+    print(f"end: {load_average()}")
     return 0 if ok else 1
 
 

@@ -2,6 +2,7 @@
 #include "cli/file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,11 @@ std::size_t InputFile::Read(std::span<char> block) {
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) throw Failure(ReadError(name_, errno));
     }
+}
+
+bool InputFile::Ready() const {
+    pollfd ready{.fd = fd_, .events = POLLIN, .revents = 0};
+    return poll(&ready, 1, 0) != 0;
 }
 
 }  // namespace roz::cli

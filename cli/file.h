@@ -34,6 +34,11 @@ public:
     // any other error.
     std::size_t Read(std::span<char> block);
 
+    // False when a read would wait for bytes that have not come yet (a pipe
+    // or a terminal whose writer pauses); true for a file, at the end and on
+    // an error, which the next Read reports.
+    bool Ready() const;
+
 private:
     std::string name_;
     int fd_;

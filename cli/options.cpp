@@ -25,6 +25,7 @@ enum class Id {
     Encoding,
     Fix,
     Explain,
+    Threads,
     Help,
     Version
 };
@@ -36,7 +37,7 @@ struct OptionDef {
     Id id;
 };
 
-constexpr std::array<OptionDef, 14> kOptions = {{
+constexpr std::array<OptionDef, 15> kOptions = {{
     {"reverse", 'r', false, Id::Reverse},
     {"case", '\0', true, Id::Case},
     {"range", '\0', true, Id::Range},
@@ -49,6 +50,7 @@ constexpr std::array<OptionDef, 14> kOptions = {{
     {"encoding", '\0', true, Id::Encoding},
     {"fix", '\0', false, Id::Fix},
     {"explain", '\0', false, Id::Explain},
+    {"threads", '\0', true, Id::Threads},
     {"help", 'h', false, Id::Help},
     {"version", 'V', false, Id::Version},
 }};
@@ -149,6 +151,15 @@ std::string Apply(Collected& c, const OptionDef& def, std::string_view value) {
         case Id::Explain:
             c.options.explain = true;
             break;
+        case Id::Threads: {
+            const auto threads = ParseUint32(value);
+            if (!threads || *threads < 1 || *threads > kMaxThreads) {
+                return i18n::Format(i18n::Tr("invalid --threads '%s': use a number from 1 to %s"),
+                                    {value, std::to_string(kMaxThreads)});
+            }
+            c.options.threads = *threads;
+            break;
+        }
         case Id::Help:
         case Id::Version:
             break;  // handled by the caller
@@ -302,6 +313,9 @@ std::string HelpText() {
         "                      dictionary does not know stays as it is\n"
         "      --explain       with --fix: list each mended word on standard error,\n"
         "                      with its candidates and the counts that decided\n"
+        "      --threads=N     rewrite a long input in blocks on N threads (default: as\n"
+        "                      many as the cores kudrnej may run on); 1 rewrites it on\n"
+        "                      one; the output is the same for any N\n"
         "  -h, --help          show this help and exit\n"
         "  -V, --version       show the version and exit\n");
     text += "\n";

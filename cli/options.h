@@ -22,6 +22,9 @@ inline constexpr int kExitFailure =
     1;                                // unreadable or refused input, division by zero, write error
 inline constexpr int kExitUsage = 2;  // a command line that does not parse
 
+// The most threads --threads takes.
+inline constexpr std::uint32_t kMaxThreads = 1024;
+
 struct Options {
     Direction direction = Direction::Forward;
     // --case gives CaseMode forward and LowerCaseFirst with --reverse.
@@ -30,6 +33,9 @@ struct Options {
     Encoding encoding = Encoding::Utf8;
     bool fix = false;      // --fix (with --reverse): the dictionary mode after the reverse rules
     bool explain = false;  // --explain (with --fix): each mended word on standard error
+    // --threads: threads that rewrite a long input; 0 for as many as the
+    // process has cores (AvailableCores), 1 for one stream on one thread.
+    unsigned threads = 0;
     std::vector<std::string> files;  // read in order as one text; "-" is standard input
 };
 

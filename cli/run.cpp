@@ -4,8 +4,8 @@
 #include <signal.h>
 
 #include <csignal>
-#include <new>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "cli/options.h"
 #include "cli/writer.h"
 #include "engine/compiled.h"
+#include "engine/parallel.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/store.h"
@@ -49,11 +50,16 @@ void Report(int fd, std::string_view message) {
 // The engine's stream for the run's direction, started with the first text
 // that is not empty, so that empty input gives empty output. A division error
 // is kept until the whole input has been read and accepted, as refused input
-// is reported first.
+// is reported first. On more than one thread the stream's output may lag
+// behind the input; Flush brings it up to what one thread has given by then.
 class Transformer {
 public:
     Transformer(const Options& options, const CompiledVocabulary& vocabulary)
-        : options_(options), vocabulary_(vocabulary) {}
+        : options_(options),
+          vocabulary_(vocabulary),
+          parallelism_{.Threads = options.threads == 0 ? AvailableCores() : options.threads} {}
+
+    bool Parallel() const { return parallelism_.Threads > 1; }
 
     // With --fix, the restored text is kept and mended whole by Finish.
     void Feed(std::string_view text, std::string& out) {
@@ -66,6 +72,16 @@ public:
             } else {
                 stream_->Feed(text, out);
             }
+        } catch (const Error& e) {
+            failed_ = i18n::Tr(e.what());
+        }
+    }
+
+    // Appends the output of every complete stretch fed so far.
+    void Flush(std::string& out) {
+        if (!stream_ || failed_) return;
+        try {
+            stream_->Flush(fixer_ ? restored_ : out);
         } catch (const Error& e) {
             failed_ = i18n::Tr(e.what());
         }
@@ -91,7 +107,8 @@ public:
     void OpenDictionary(int stderr_fd) {
         if (!options_.fix) return;
         try {
-            fixer_ = lexicon::Fixer::Open([stderr_fd](const std::string& line) { Report(stderr_fd, line); });
+            fixer_ = lexicon::Fixer::Open(
+                [stderr_fd](const std::string& line) { Report(stderr_fd, line); });
         } catch (const Error& e) {
             throw Failure(e.what());
         }
@@ -101,17 +118,19 @@ private:
     void Start() {
         if (stream_) return;
         if (options_.direction == Direction::Reverse) {
-            stream_ = TransformStream::Reverse(options_.settings, vocabulary_);
+            stream_ = ParallelStream::Reverse(options_.settings, vocabulary_, parallelism_);
         } else {
             generator_ = options_.seed ? Generator::Fixed(*options_.seed) : Generator();
-            stream_ = TransformStream::Forward(options_.settings, vocabulary_, generator_);
+            stream_ =
+                ParallelStream::Forward(options_.settings, vocabulary_, generator_, parallelism_);
         }
     }
 
     const Options& options_;
     const CompiledVocabulary& vocabulary_;
+    const Parallelism parallelism_;
     Generator generator_;
-    std::optional<TransformStream> stream_;
+    std::optional<ParallelStream> stream_;
     std::optional<std::string> failed_;
     std::unique_ptr<lexicon::Fixer> fixer_;
     std::string restored_;
@@ -159,46 +178,90 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
         std::string text;
         std::string result;
         bool at_start = true;  // no text handed on yet
-        for (const std::string& file : options.files.empty() ? kStdinOnly : options.files) {
-            InputFile input(file, stdin_fd);
-            decoder.BeginInput(input.Name());
-            while (const std::size_t n = input.Read(block)) {
-                text.clear();
-                std::string_view bytes(block.data(), n);
-                // A character cut off at the end of the block before is
-                // checked first, with just the bytes that complete it; then
-                // the output of that block, kept back until now, is known to
-                // come from valid text.
-                while (decoder.Holding() && !bytes.empty()) {
-                    decoder.Decode(bytes.substr(0, 1), text);
-                    bytes.remove_prefix(1);
-                }
-                if (!decoder.Holding()) output.Release();
-                decoder.Decode(bytes, text);
-                // The decoder hands on whole characters only, so the first
-                // text that is not empty holds the whole first character.
-                if (at_start && !text.empty()) {
-                    at_start = false;
-                    if (options.encoding == Encoding::Utf8 && text.starts_with(kByteOrderMark)) {
-                        text.erase(0, kByteOrderMark.size());
-                        output.Prefix(kByteOrderMark);
+        // On several threads the text of a block that ends in a cut-off
+        // character waits here until that character is checked, so that
+        // everything handed on is accepted input: a refusal then writes the
+        // output of every complete stretch handed on, as one thread has.
+        const bool parallel = transformer.Parallel();
+        std::string accepted;
+        try {
+            for (const std::string& file : options.files.empty() ? kStdinOnly : options.files) {
+                InputFile input(file, stdin_fd);
+                decoder.BeginInput(input.Name());
+                while (true) {
+                    // Input that pauses (a pipe, a terminal) gets the output
+                    // of what came so far, as one thread gives it at once.
+                    if (parallel && !input.Ready()) {
+                        transformer.Flush(result);
+                        output.Write(result);
+                    }
+                    const std::size_t n = input.Read(block);
+                    if (n == 0) break;
+                    text.clear();
+                    std::string_view bytes(block.data(), n);
+                    // A character cut off at the end of the block before is
+                    // checked first, with just the bytes that complete it; then
+                    // the output of that block, kept back until now, is known to
+                    // come from valid text.
+                    while (decoder.Holding() && !bytes.empty()) {
+                        decoder.Decode(bytes.substr(0, 1), text);
+                        bytes.remove_prefix(1);
+                    }
+                    if (!decoder.Holding()) {
+                        output.Release();
+                        if (parallel && !accepted.empty()) {
+                            transformer.Feed(accepted, result);
+                            accepted.clear();
+                            output.Write(result);
+                        }
+                    }
+                    decoder.Decode(bytes, text);
+                    // The decoder hands on whole characters only, so the first
+                    // text that is not empty holds the whole first character.
+                    if (at_start && !text.empty()) {
+                        at_start = false;
+                        if (options.encoding == Encoding::Utf8 &&
+                            text.starts_with(kByteOrderMark)) {
+                            text.erase(0, kByteOrderMark.size());
+                            output.Prefix(kByteOrderMark);
+                        }
+                    }
+                    if (parallel) {
+                        if (decoder.Holding() || !accepted.empty()) {
+                            accepted.append(text);
+                            if (decoder.Holding()) continue;
+                            text.swap(accepted);
+                            accepted.clear();
+                        }
+                        transformer.Feed(text, result);
+                        output.Write(result);
+                        continue;
+                    }
+                    transformer.Feed(text, result);
+                    // Every byte of a block is checked before its output goes
+                    // out: a character cut off at its end only with what follows.
+                    if (decoder.Holding()) {
+                        output.Keep(result);
+                    } else {
+                        output.Write(result);
                     }
                 }
-                transformer.Feed(text, result);
-                // Every byte of a block is checked before its output goes
-                // out: a character cut off at its end only with what follows.
-                if (decoder.Holding()) {
-                    output.Keep(result);
-                } else {
-                    output.Write(result);
-                }
             }
+            decoder.Finish();
+        } catch (const Failure&) {
+            if (parallel) {
+                transformer.Flush(result);
+                output.Write(result);
+            }
+            throw;
         }
-        decoder.Finish();
+        transformer.Feed(accepted, result);
+        output.Write(result);
         output.Release();
         std::string explain;
         transformer.Finish(result, explain);
-        if (!explain.empty()) Report(stderr_fd, "mended words:\n" + explain.substr(0, explain.size() - 1));
+        if (!explain.empty())
+            Report(stderr_fd, "mended words:\n" + explain.substr(0, explain.size() - 1));
         output.Write(result);
         output.Finish();
         return kExitSuccess;

@@ -33,6 +33,13 @@ public:
     // generators give the same value exactly when they stood at the same state.
     std::uint32_t Next() noexcept;
 
+    // Advances the state as `draws` calls of Next would, in O(log draws)
+    // steps: the step is a linear congruence, so k of them are one affine
+    // map whose factors square and compose like powers. A run cut into
+    // blocks starts each block's draws where the blocks before it left off:
+    //   a.Skip(3); b.Next(); b.Next(); b.Next();  // a.Next() == b.Next()
+    void Skip(std::uint64_t draws) noexcept;
+
 private:
     std::uint32_t state_ = 0;
     std::optional<std::uint32_t> fixed_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/internal/case_changer.h"
@@ -51,7 +52,8 @@ std::string_view DrawFrom(const std::vector<std::string>& list, Generator& gener
 class TransformStream::Run {
 public:
     // A run of `rules` (none: no rules) that lower-cases first with `lower`.
-    Run(const std::shared_ptr<const detail::RuleSet>& rules, bool lower) : lower_(lower) {
+    Run(const std::shared_ptr<const detail::RuleSet>& rules, bool lower)
+        : lower_(lower), rules_(rules) {
         if (!rules) {
             // Without rules only the case change acts, which needs whole
             // characters: any ASCII byte cuts.
@@ -68,6 +70,30 @@ public:
         caseChanger_.emplace(settings, generator);
     }
     void KeepLinks() { links_ = true; }
+    // Only the chance rows `live` fire; Spent reports those replaced.
+    void Fire(std::span<const std::int32_t> live) {
+        live_.assign(live.begin(), live.end());
+        if (!rewriter_) return;
+        for (const auto& draw : rules_->Draws()) {
+            if (draw.Rule >= 0 && std::find(live.begin(), live.end(), draw.Rule) == live.end()) {
+                rewriter_->Disable(static_cast<std::size_t>(draw.Rule));
+            }
+        }
+    }
+    std::vector<std::int32_t> Spent() const {
+        std::vector<std::int32_t> spent;
+        if (!rewriter_) return spent;
+        for (const std::int32_t rule : live_) {
+            if (!rewriter_->Active(static_cast<std::size_t>(rule))) spent.push_back(rule);
+        }
+        return spent;
+    }
+    // Moves the case change on by one position (no draw).
+    void SkipPosition() {
+        std::string ignored;
+        caseChanger_->Apply("a", ignored);
+    }
+    bool Cuts(char byte) const { return cuts_[static_cast<unsigned char>(byte)]; }
 
     void Feed(std::string_view chunk, std::string& out) {
         if (links_) {
@@ -218,6 +244,7 @@ private:
     }
 
     bool lower_;
+    std::shared_ptr<const detail::RuleSet> rules_;
     bool cuts_[256] = {};
     std::optional<detail::PieceRewriter> rewriter_;
     std::optional<detail::CaseChanger> caseChanger_;
@@ -230,25 +257,55 @@ private:
     std::size_t context_ = 0;            // bytes at the start of held_ already fed on
     std::vector<LinkSpan> links_found_;  // the links of the text being split
     std::string deferred_;               // links held back (Random case mode, M = 0)
+    std::vector<std::int32_t> live_;     // the chance rows that may fire
 };
+
+TransformStream::Opening TransformStream::Open(const TransformSettings& settings,
+                                               const CompiledVocabulary& vocabulary,
+                                               Generator& generator) {
+    // Every draw that does not depend on the text, in run order.
+    Opening opening;
+    generator.Reseed();
+    if (settings.ReplaceCharacters) {
+        for (const auto& draw : vocabulary.Forward().Set()->Draws()) {
+            const bool fires = generator.RandomBelow(draw.Chance) == 0;
+            if (fires && draw.Rule >= 0) opening.Fired.push_back(draw.Rule);
+        }
+    }
+    if (settings.AppendSmiley) opening.Ending += DrawFrom(vocabulary.Smileys(), generator);
+    if (settings.AppendBabble) opening.Ending += DrawFrom(vocabulary.Babble(), generator);
+    opening.Cases = generator;
+    return opening;
+}
 
 TransformStream TransformStream::Forward(const TransformSettings& settings,
                                          const CompiledVocabulary& vocabulary,
                                          Generator& generator) {
+    const Opening opening = Open(settings, vocabulary, generator);
     const CompiledRules& rules = vocabulary.Forward();
     auto run = std::make_unique<Run>(settings.ReplaceCharacters ? rules.Set() : nullptr, false);
-    // Every draw that does not depend on the text, in run order.
-    generator.Reseed();
-    if (detail::PieceRewriter* rewriter = run->Rewriter()) {
-        for (const auto& draw : rules.Set()->Draws()) {
-            const bool fires = generator.RandomBelow(draw.Chance) == 0;
-            if (!fires && draw.Rule >= 0) rewriter->Disable(static_cast<std::size_t>(draw.Rule));
-        }
-    }
-    if (settings.AppendSmiley) run->Append(DrawFrom(vocabulary.Smileys(), generator));
-    if (settings.AppendBabble) run->Append(DrawFrom(vocabulary.Babble(), generator));
+    run->Fire(opening.Fired);
+    run->Append(opening.Ending);
     if (settings.CaseMode != TCaseMode::Off) run->ChangeCase(settings, generator);
     if (settings.KeepLinks) run->KeepLinks();
+    return TransformStream(std::move(run));
+}
+
+TransformStream TransformStream::ForwardRules(const TransformSettings& settings,
+                                              const CompiledVocabulary& vocabulary,
+                                              std::span<const std::int32_t> live) {
+    const CompiledRules& rules = vocabulary.Forward();
+    auto run = std::make_unique<Run>(settings.ReplaceCharacters ? rules.Set() : nullptr, false);
+    run->Fire(live);
+    if (settings.KeepLinks) run->KeepLinks();
+    return TransformStream(std::move(run));
+}
+
+TransformStream TransformStream::CaseChange(const TransformSettings& settings, Generator& generator,
+                                            std::uint64_t position) {
+    auto run = std::make_unique<Run>(nullptr, false);
+    run->ChangeCase(settings, generator);
+    if (settings.CaseMode == TCaseMode::Alternating && (position & 1u) != 0) run->SkipPosition();
     return TransformStream(std::move(run));
 }
 
@@ -275,5 +332,7 @@ TransformStream::TransformStream(TransformStream&&) noexcept = default;
 TransformStream& TransformStream::operator=(TransformStream&&) noexcept = default;
 void TransformStream::Feed(std::string_view chunk, std::string& out) { run_->Feed(chunk, out); }
 void TransformStream::Finish(std::string& out) { run_->Finish(out); }
+std::vector<std::int32_t> TransformStream::Spent() const { return run_->Spent(); }
+bool TransformStream::Cuts(char byte) const { return run_->Cuts(byte); }
 
 }  // namespace roz

@@ -23,9 +23,12 @@
 // whole text; a text without any such character is kept for Finish.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/compiled.h"
 #include "engine/random.h"
@@ -60,6 +63,49 @@ public:
     // The rule rows of `rules` alone, in table order: no chance row fires, no
     // case change, nothing appended, no draws. See ApplyRules.
     static TransformStream Rules(const CompiledRules& rules);
+
+    // A forward run cut into blocks that are rewritten apart (ParallelStream,
+    // parallel.h) is put together from the three pieces below: the draws
+    // before the text (Open), the rules of each block (ForwardRules) and the
+    // case change of each block (CaseChange). Forward is the same as
+    //   Opening o = Open(settings, vocabulary, g);
+    //   ForwardRules(settings, vocabulary, o.Fired) over the text, o.Ending
+    //   appended, then CaseChange(settings, o.Cases, 0) over the whole.
+    struct Opening {
+        std::vector<std::int32_t> Fired;  // the chance rows that fired, for ForwardRules
+        std::string Ending;               // the smiley and the babble phrase, as drawn
+        Generator Cases;                  // the generator before the case change's first draw
+    };
+    // Reseeds `generator` and makes the draws Forward makes before the text.
+    static Opening Open(const TransformSettings& settings, const CompiledVocabulary& vocabulary,
+                        Generator& generator);
+
+    // The forward rules alone (when ReplaceCharacters is on; with KeepLinks
+    // around the links) with only the chance rows `live` firing, each at its
+    // first occurrence in what this stream is fed, at its turn: no case
+    // change, nothing appended, no draws. Spent tells which of `live` made
+    // their one replacement.
+    static TransformStream ForwardRules(const TransformSettings& settings,
+                                        const CompiledVocabulary& vocabulary,
+                                        std::span<const std::int32_t> live);
+
+    // The case change of `settings.CaseMode` alone (not Off), as if the text
+    // fed started at character `position` (0-based) of the output:
+    // Alternating goes on with the parity of `position`; Random draws from
+    // `generator`, which must stand where `position` draws of the whole run
+    // would leave it (Opening::Cases skipped by `position`). No links are kept.
+    static TransformStream CaseChange(const TransformSettings& settings, Generator& generator,
+                                      std::uint64_t position);
+
+    // The rows of ForwardRules' `live` that have made their replacement so
+    // far; empty for every other stream.
+    std::vector<std::int32_t> Spent() const;
+
+    // Whether `byte` ends a stretch of this stream: a text fed in two parts,
+    // the first ending with such a byte, gives the output of the first part
+    // at once, and the second part is rewritten as if it came alone (save for
+    // the chance rows spent and the case change's position).
+    bool Cuts(char byte) const;
 
     ~TransformStream();
     TransformStream(TransformStream&&) noexcept;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Fuzzes the engine's MangleText, RestoreText and ApplyRules, whole and as
-// streams fed in random chunks, against the straightforward reference model
+// Fuzzes the engine's MangleText, RestoreText and ApplyRules, whole, as
+// streams fed in random chunks, and as blocks of a few bytes rewritten on two
+// threads (ParallelStream), against the straightforward reference model
 // (tests/reference): one whole-text pass per rule slot, as the transformations
 // are written. Any difference in output, in the error raised or in the number
 // of draws is a failure, and so is any sanitizer report.
@@ -31,6 +32,7 @@
 
 #include "engine/compiled.h"
 #include "engine/links.h"
+#include "engine/parallel.h"
 #include "engine/store.h"
 #include "engine/stream.h"
 #include "engine/text.h"
@@ -165,7 +167,8 @@ public:
         longest_ = kLongest[state & 7];
     }
 
-    void Feed(roz::TransformStream& stream, std::string_view text, std::string& out) {
+    template <typename Stream>
+    void Feed(Stream& stream, std::string_view text, std::string& out) {
         while (!text.empty()) {
             state_ ^= state_ << 13, state_ ^= state_ >> 17, state_ ^= state_ << 5;
             const std::size_t size = std::min<std::size_t>(state_ % (longest_ + 1), text.size());
@@ -185,7 +188,7 @@ template <typename Make>
 Outcome Streamed(std::string_view text, std::uint32_t chunking, Make&& make) {
     std::string out;
     try {
-        roz::TransformStream stream = make();
+        auto stream = make();
         Chunker(chunking).Feed(stream, text, out);
         stream.Finish(out);
         return {out, false, 0};
@@ -249,6 +252,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     streamed.next = g3.Next();
     Compare("the forward stream", streamed, model, s, seed, store, text);
 
+    // Blocks of 1 to 64 bytes on two threads, so that chance rows, the case
+    // change's parity and draws, and characters cross block edges. The blocks
+    // draw their case changes from copies of the generator skipped ahead,
+    // so the draws left on g6 are not compared.
+    const roz::Parallelism blocks{.Threads = 2, .BlockSize = (chunking >> 8) % 64 + 1};
+    auto g6 = roz::Generator::Fixed(seed);
+    Outcome parallel = Streamed(
+        text, chunking, [&] { return roz::ParallelStream::Forward(s, vocabulary, g6, blocks); });
+    parallel.next = model.next;
+    Compare("the forward blocks", parallel, model, s, seed, store, text);
+
     if (s.KeepLinks && roz::FindLinks(text).empty()) {
         // Nothing to keep: the same as without the setting.
         roz::TransformSettings off = s;
@@ -270,6 +284,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             s, seed, store, text);
     Compare("the reverse stream",
             Streamed(text, chunking, [&] { return roz::TransformStream::Reverse(s, vocabulary); }),
+            restored, s, seed, store, text);
+    Compare("the reverse blocks",
+            Streamed(text, chunking,
+                     [&] { return roz::ParallelStream::Reverse(s, vocabulary, blocks); }),
             restored, s, seed, store, text);
 
     // The rule rows alone, with either table.

@@ -28,6 +28,7 @@ struct Expected {
     std::optional<std::uint32_t> seed;
     Encoding encoding = Encoding::Utf8;
     std::vector<std::string> files;
+    unsigned threads = 0;  // as many as the cores
 };
 
 Expected Reverse() {
@@ -112,6 +113,10 @@ TEST(CliOptions, AcceptedCommandLines) {
                   e.files = {"-r", "--seed=1", "-"};
               })},
         {"bundled short flags", {"-rr"}, Reverse()},
+        {"one thread", {"--threads=1"}, With({}, [](Expected& e) { e.threads = 1; })},
+        {"threads as the next argument, at the top of the range",
+         {"-r", "--threads", "1024"},
+         With(Reverse(), [](Expected& e) { e.threads = 1024; })},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -130,6 +135,7 @@ TEST(CliOptions, AcceptedCommandLines) {
         EXPECT_EQ(o.seed, e.seed);
         EXPECT_EQ(o.encoding, e.encoding);
         EXPECT_EQ(o.files, e.files);
+        EXPECT_EQ(o.threads, e.threads);
     }
 }
 
@@ -182,6 +188,13 @@ TEST(CliOptions, RefusedCommandLines) {
          {"--range=-2147483649"},
          "invalid --range '-2147483649': not a 32-bit integer"},
         {"negative seed", {"--seed=-1"}, "invalid --seed '-1': not a number from 0 to 4294967295"},
+        {"no threads", {"--threads=0"}, "invalid --threads '0': use a number from 1 to 1024"},
+        {"more threads than the range",
+         {"--threads", "1025"},
+         "invalid --threads '1025': use a number from 1 to 1024"},
+        {"threads not a number",
+         {"--threads=two"},
+         "invalid --threads 'two': use a number from 1 to 1024"},
         {"seed above 32 bits",
          {"--seed", "4294967296"},
          "invalid --seed '4294967296': not a number from 0 to 4294967295"},

@@ -20,6 +20,7 @@
 #include "engine/compiled.h"
 #include "engine/random.h"
 #include "engine/store.h"
+#include "engine/stream.h"
 #include "engine/transform.h"
 #include "kudrnej_runner.h"
 
@@ -104,6 +105,8 @@ struct Row {
     std::optional<Engine> engine;
     Sink sink = Sink::File;
     int signal = 0;  // the signal that ends the run instead of an exit status
+    // When set, the exact output is made from the input by this.
+    std::function<std::string(const std::string&)> expect;
 };
 
 // A row whose input is refused with `err` on standard error.
@@ -273,6 +276,27 @@ std::vector<Row> Rows() {
                          InvalidUtf8(kBlock + 2));
     second.out = std::string(kBlock - 2, '\n');
     rows.push_back(second);
+    // A refusal after megabytes of Czech text: the output of every stretch of
+    // the blocks read before the refused one, case change and chance rows
+    // carried, without the smiley and phrase.
+    Row czech = Refused(
+        "invalid_after_megabytes_of_czech_text", {"--seed=3"},
+        [] {
+            std::string text;
+            while (text.size() < (3u << 20)) text += kCzech;
+            text.append(kBlock - text.size() % kBlock, '\n');
+            return text + "\xFF";
+        },
+        1, InvalidUtf8(((3u << 20) / kBlock + 1) * kBlock));
+    czech.expect = [](const std::string& input) {
+        static const roz::CompiledVocabulary vocabulary(roz::VocabularyStore::Builtin());
+        auto generator = roz::Generator::Fixed(3);
+        auto stream = roz::TransformStream::Forward({}, vocabulary, generator);
+        std::string out;
+        stream.Feed(std::string_view(input).substr(0, input.size() - 1), out);
+        return out;
+    };
+    rows.push_back(czech);
 
     // N and M of the random case change at -2^31, -1, 0 and 2^31 - 1: the
     // engine's result, or the division error for M = 0.
@@ -330,13 +354,36 @@ std::vector<Row> Rows() {
     return rows;
 }
 
-// Rows show as their names in failure messages.
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+// Every row on one thread and on two, with blocks of the default size: the
+// same status, message and output, which rows of more than one block show
+// for the threaded path (a refusal after a megabyte, the long lines, the
+// pipes).
+struct Threaded {
+    Row row;
+    unsigned threads;
+};
 
-class KudrnejBadInput : public ::testing::TestWithParam<Row> {};
+std::vector<Threaded> ThreadedRows() {
+    std::vector<Threaded> all;
+    for (const Row& row : Rows()) {
+        for (const unsigned threads : {1u, 2u}) {
+            Threaded t{row, threads};
+            t.row.name += threads == 1 ? "_one_thread" : "_two_threads";
+            // Before the row's own arguments, which may end the options.
+            t.row.args.insert(t.row.args.begin(), "--threads=" + std::to_string(threads));
+            all.push_back(std::move(t));
+        }
+    }
+    return all;
+}
+
+// Rows show as their names in failure messages.
+void PrintTo(const Threaded& t, std::ostream* out) { *out << t.row.name; }
+
+class KudrnejBadInput : public ::testing::TestWithParam<Threaded> {};
 
 TEST_P(KudrnejBadInput, GivesTheDocumentedResult) {
-    const Row& row = GetParam();
+    const Row& row = GetParam().row;
     const fs::path dir = Scratch(row.name);
     const fs::path input = dir / "input";
     const fs::path output = dir / "output";
@@ -345,6 +392,7 @@ TEST_P(KudrnejBadInput, GivesTheDocumentedResult) {
         WriteFile(input, text);
         // Only the result is kept while kudrnej runs, not the input.
         if (row.engine) WriteFile(dir / "expected", row.engine->Run(text));
+        if (row.expect) WriteFile(dir / "expected", row.expect(text));
     }
     const roz::testing::Outcome outcome =
         roz::testing::RunKudrnej(KUDRNEJ_PATH, {.args = row.args,
@@ -366,7 +414,8 @@ TEST_P(KudrnejBadInput, GivesTheDocumentedResult) {
     EXPECT_EQ(outcome.err, row.err);
     if (row.sink == Sink::File || row.sink == Sink::PipeBeforeInputEnds) {
         const std::string& out = outcome.out;
-        const std::string expected = row.engine ? ReadFile(dir / "expected") : row.out;
+        const std::string expected =
+            row.engine || row.expect ? ReadFile(dir / "expected") : row.out;
         if (out != expected) {
             std::size_t at = 0;
             while (at < out.size() && at < expected.size() && out[at] == expected[at]) ++at;
@@ -377,7 +426,9 @@ TEST_P(KudrnejBadInput, GivesTheDocumentedResult) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, KudrnejBadInput, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, KudrnejBadInput, ::testing::ValuesIn(ThreadedRows()),
+                         [](const ::testing::TestParamInfo<Threaded>& threaded) {
+                             return threaded.param.row.name;
+                         });
 
 }  // namespace

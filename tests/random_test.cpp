@@ -72,5 +72,42 @@ TEST(Generator, ClockReseedsDiffer) {
     EXPECT_GT(states.size(), 1u);
 }
 
+TEST(Generator, SkipLandsWhereSteppingDoes) {
+    struct Row {
+        const char* name;
+        std::uint32_t seed;
+        std::uint64_t draws;
+    };
+    const Row rows[] = {
+        {"no_draws", 1, 0},
+        {"one_draw", 1, 1},
+        {"a_power_of_two", 7, 1024},
+        {"one_below_a_power_of_two", 7, 1023},
+        {"an_odd_count", 0xFFFFFFFFu, 99991},
+        {"a_block_of_a_mebibyte", 12345, 1u << 20},
+        {"a_million_from_seed_zero", 0, 1000003},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto stepped = Generator::Fixed(row.seed);
+        for (std::uint64_t i = 0; i < row.draws; ++i) stepped.Next();
+        auto skipped = Generator::Fixed(row.seed);
+        skipped.Skip(row.draws);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(skipped.Next(), stepped.Next());
+    }
+}
+
+TEST(Generator, SkipOfAFullPeriodReturnsToTheStart) {
+    // The state has period 2^32: skipping a whole period, or one more than
+    // that, is the same as skipping nothing, or one draw.
+    auto start = Generator::Fixed(31337);
+    auto period = Generator::Fixed(31337);
+    period.Skip(std::uint64_t{1} << 32);
+    EXPECT_EQ(period.Next(), start.Next());
+    auto past = Generator::Fixed(31337);
+    past.Skip((std::uint64_t{1} << 32) + 1);
+    EXPECT_EQ(past.Next(), start.Next());
+}
+
 }  // namespace
 }  // namespace roz

@@ -27,6 +27,8 @@ public:
 
     // Switches off rule `rule` of the group (a chance rule that did not fire).
     void Disable(std::size_t rule) { active_[rule] = 0; }
+    // False once rule `rule` is switched off or, for a chance rule, spent.
+    bool Active(std::size_t rule) const { return active_[rule] != 0; }
 
     // Appends the rewritten piece to `out`. With `lower` the piece is first
     // lower-cased; with a `map`, the map's image of the piece is rewritten.

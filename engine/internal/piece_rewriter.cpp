@@ -18,6 +18,11 @@ void PieceRewriter::Disable(std::size_t rule) {
     groups_[place.Group].Disable(place.Index);
 }
 
+bool PieceRewriter::Active(std::size_t rule) const {
+    const RuleSet::Place place = rules_->PlaceOf(rule);
+    return groups_[place.Group].Active(place.Index);
+}
+
 void PieceRewriter::Rewrite(std::string_view piece, bool lower, std::string& out) {
     const auto& stages = rules_->Stages();
     std::string_view current = piece;

@@ -21,6 +21,8 @@ public:
 
     // Switches off a chance rule (a Draw's Rule) for the whole run.
     void Disable(std::size_t rule);
+    // False once a chance rule is switched off or spent (its one replacement made).
+    bool Active(std::size_t rule) const;
 
     // Appends the rewritten piece to `out`. With `lower` the piece is first
     // lower-cased. The piece must end with a byte the rule set cuts at, or at

@@ -32,7 +32,7 @@ _kudrnej() {
             COMPREPLY=($(compgen -W 'utf-8 windows-1250' -- "$cur"))
             return
             ;;
-        --range | --modulus | --seed)
+        --range | --modulus | --seed | --threads)
             return  # a number
             ;;
         -h | --help | -V | --version)
@@ -44,7 +44,7 @@ _kudrnej() {
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-r --reverse --case= --range= --modulus= --no-replace
             --no-smiley --no-babble --keep-links --seed= --encoding= --fix --explain
-            -h --help -V --version --' -- "$cur"))
+            --threads= -h --help -V --version --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

@@ -65,6 +65,8 @@ rows=(
     "kudrnej --encoding=|utf-8 windows-1250"
     "kudrnej --encoding w|windows-1250"
     "kudrnej --seed=|"
+    "kudrnej --th|--threads="
+    "kudrnej --threads=|"
     "kudrnej ch|chat.txt"
     "kudrnej --case=off t|texty"
     "kudrnej -- -|-divny.txt"

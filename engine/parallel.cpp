@@ -1,0 +1,461 @@
+// SPDX-License-Identifier: MIT
+#include "engine/parallel.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/stream.h"
+#include "engine/text.h"
+
+namespace roz {
+namespace {
+
+// The characters of `text` as the case change counts them: a valid UTF-8
+// sequence is one, and so is every byte outside one (CharSize).
+std::uint64_t CountChars(std::string_view text) {
+    std::uint64_t count = 0;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Eight ASCII bytes at a time.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                count += 8;
+                i += 8;
+                continue;
+            }
+        }
+        i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : CharSize(text, i);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+unsigned AvailableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// One run: the text cut into blocks, each block's rules and then its case
+// change as tasks for the threads, and the blocks' outputs handed on in order.
+//
+// A block goes through these states: its rules are queued and run on a
+// thread (Rules); the blocks whose rules are done are then taken up in order
+// by whichever thread finishes one (Committable, TakeUp): the chance rows
+// are checked against those the blocks before spent, the block is rewritten
+// again if one of them was spent twice, and it gets its position; its case
+// change runs next, on the thread that finished its rules when it was taken
+// up at once, otherwise queued (Case); then it is Done, and the calling
+// thread hands its output on once every block before it has gone.
+class ParallelStream::Run {
+public:
+    Run(Direction direction, const TransformSettings& settings,
+        const CompiledVocabulary& vocabulary, Generator* generator, Parallelism parallelism)
+        : direction_(direction),
+          settings_(settings),
+          vocabulary_(vocabulary),
+          generator_(generator),
+          threads_(std::max(1u, parallelism.Threads)),
+          blockSize_(std::max<std::size_t>(1, parallelism.BlockSize)),
+          maxInFlight_(2 * static_cast<std::size_t>(threads_) + 2) {
+        const bool forward = direction_ == Direction::Forward;
+        caseChange_ = forward && settings_.CaseMode != TCaseMode::Off;
+        const bool alone =
+            threads_ == 1 ||
+            (forward && settings_.CaseMode == TCaseMode::Random && settings_.CaseModulus == 0) ||
+            settings_.KeepLinks;
+        if (alone) {
+            single_.emplace(StartSingle());
+            return;
+        }
+        const TransformStream probe =
+            forward ? TransformStream::ForwardRules(settings_, vocabulary_, {})
+                    : TransformStream::Reverse(settings_, vocabulary_);
+        for (int b = 0; b < 256; ++b) cuts_[b] = probe.Cuts(static_cast<char>(b));
+    }
+
+    ~Run() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+
+    void Feed(std::string_view chunk, std::string& out) {
+        if (single_) {
+            single_->Feed(chunk, out);
+            return;
+        }
+        pending_.append(chunk);
+        while (true) {
+            const std::size_t end = BlockEnd();
+            if (end == 0) break;
+            StartWorkers();
+            Dispatch(end, false);
+        }
+        Collect(out, false);
+    }
+
+    void Flush(std::string& out) {
+        if (single_) return;
+        std::size_t end = pending_.size();
+        while (end > 0 && !cuts_[static_cast<unsigned char>(pending_[end - 1])]) --end;
+        if (end > 0) Dispatch(end, false);
+        Collect(out, true);
+    }
+
+    void Finish(std::string& out) {
+        if (!single_ && !opened_) {
+            // Nothing was cut off: the text is one stream's.
+            single_.emplace(StartSingle());
+            single_->Feed(pending_, out);
+            pending_.clear();
+        }
+        if (single_) {
+            single_->Finish(out);
+            return;
+        }
+        Dispatch(pending_.size(), true);
+        Collect(out, true);
+        if (!caseChange_) out.append(opening_.Ending);
+    }
+
+private:
+    enum class State { Rules, Committable, Case, Done };
+
+    struct Block {
+        // The input, kept until no second run can be needed; then the
+        // case change's output.
+        std::string input;
+        std::string text;                // the rules' output
+        std::vector<std::int32_t> live;  // the chance rows it ran with
+        std::vector<std::int32_t> spent;
+        std::uint64_t chars = 0;  // characters of the rules' output
+        std::uint64_t position = 0;
+        bool last = false;
+        bool committed = false;
+        State state = State::Rules;
+        std::exception_ptr error;
+    };
+
+    TransformStream StartSingle() {
+        if (direction_ == Direction::Reverse)
+            return TransformStream::Reverse(settings_, vocabulary_);
+        return TransformStream::Forward(settings_, vocabulary_, *generator_);
+    }
+
+    // The length of the block to cut off the front of pending_, or 0.
+    std::size_t BlockEnd() {
+        if (pending_.size() < blockSize_) return 0;
+        for (std::size_t i = blockSize_; i > 0; --i) {
+            if (cuts_[static_cast<unsigned char>(pending_[i - 1])]) return i;
+        }
+        for (std::size_t i = std::max(blockSize_, scanned_); i < pending_.size(); ++i) {
+            if (cuts_[static_cast<unsigned char>(pending_[i])]) return i + 1;
+        }
+        scanned_ = pending_.size();
+        return 0;
+    }
+
+    void StartWorkers() {
+        if (!workers_.empty() || threads_ < 2) return;
+        for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+    }
+
+    // Cuts the first `end` bytes of pending_ off as the next block. Blocks
+    // and their buffers are used again, so that a long run allocates (and
+    // the system maps fresh pages) only for its first few blocks.
+    void Dispatch(std::size_t end, bool last) {
+        if (!opened_) {
+            opened_ = true;
+            if (direction_ == Direction::Forward) {
+                opening_ = TransformStream::Open(settings_, vocabulary_, *generator_);
+            }
+        }
+        std::unique_ptr<Block> block = Spare();
+        block->input.swap(pending_);
+        pending_.assign(block->input, end);
+        block->input.resize(end);
+        scanned_ = 0;
+        block->last = last;
+        Block* b = block.get();
+        std::unique_lock lock(mutex_);
+        b->live = Unspent();
+        blocks_.push_back(std::move(block));
+        if (workers_.empty()) {
+            lock.unlock();
+            RunTask(*b);
+        } else {
+            tasks_.push_back(b);
+            lock.unlock();
+            wake_.notify_one();
+        }
+    }
+
+    // Under the lock: the fired chance rows that no block taken up has spent.
+    std::vector<std::int32_t> Unspent() const {
+        std::vector<std::int32_t> live;
+        for (const std::int32_t rule : opening_.Fired) {
+            if (std::find(spent_.begin(), spent_.end(), rule) == spent_.end()) live.push_back(rule);
+        }
+        return live;
+    }
+
+    std::unique_ptr<Block> Spare() {
+        if (spare_.empty()) return std::make_unique<Block>();
+        std::unique_ptr<Block> block = std::move(spare_.back());
+        spare_.pop_back();
+        block->input.clear();
+        block->text.clear();
+        block->live.clear();
+        block->spent.clear();
+        block->chars = 0;
+        block->position = 0;
+        block->committed = false;
+        block->state = State::Rules;
+        block->error = nullptr;
+        return block;
+    }
+
+    void Recycle(std::unique_ptr<Block> block) {
+        if (spare_.size() <= maxInFlight_) spare_.push_back(std::move(block));
+    }
+
+    // Hands on the output of the blocks done, in order; with `all` until
+    // every block is done, otherwise until few enough are in flight.
+    void Collect(std::string& out, bool all) {
+        std::unique_lock lock(mutex_);
+        while (!blocks_.empty()) {
+            Block& front = *blocks_.front();
+            if (front.error) std::rethrow_exception(front.error);
+            if (front.state == State::Done) {
+                out.append(caseChange_ ? front.input : front.text);
+                Recycle(std::move(blocks_.front()));
+                blocks_.pop_front();
+                continue;
+            }
+            if (!all && blocks_.size() <= maxInFlight_) break;
+            done_.wait(lock);
+        }
+    }
+
+    // Runs the block's next task. After its rules, the blocks whose rules
+    // are done are taken up in order (TakeUp), and when this block is among
+    // them its case change follows at once, while its text is still in the
+    // cache.
+    void RunTask(Block& block) {
+        std::exception_ptr error;
+        const bool rules = block.state == State::Rules;
+        try {
+            if (rules) {
+                Rewrite(block);
+            } else {
+                ChangeCase(block);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::unique_lock lock(mutex_);
+        block.error = error;
+        bool caseNow = false;
+        const std::size_t doneBefore = doneCount_;
+        if (rules) {
+            block.state = State::Committable;
+            caseNow = TakeUp(lock, &block);
+        } else {
+            block.state = State::Done;
+            ++doneCount_;
+        }
+        // Only a block that is done can let the calling thread go on.
+        const bool wake = doneCount_ != doneBefore;
+        lock.unlock();
+        if (wake) done_.notify_all();
+        if (caseNow) RunTask(block);
+    }
+
+    // Under the lock, on any thread: takes up the blocks whose rules are
+    // done, in order, as far as the first that is not: the chance rows
+    // against those spent before, and the position. Queues their case
+    // changes, but returns true instead for `mine`, which the caller runs.
+    // One thread at a time does this; a block that another thread finishes
+    // meanwhile is taken up by the thread at it.
+    bool TakeUp(std::unique_lock<std::mutex>& lock, Block* mine) {
+        if (takingUp_) return false;
+        takingUp_ = true;
+        bool caseNow = false;
+        while (true) {
+            Block* next = nullptr;
+            for (const auto& block : blocks_) {
+                if (!block->committed) {
+                    next = block.get();
+                    break;
+                }
+            }
+            if (next == nullptr || next->state != State::Committable) break;
+            Block& block = *next;
+            const bool spentTwice =
+                std::any_of(block.spent.begin(), block.spent.end(), [&](auto rule) {
+                    return std::find(spent_.begin(), spent_.end(), rule) != spent_.end();
+                });
+            if (!block.error && spentTwice) {
+                // A block before this one replaced a row this one replaced
+                // too: the first occurrence was there, so this block runs
+                // again without the rows spent before it.
+                block.live = Unspent();
+                lock.unlock();
+                try {
+                    Rewrite(block);
+                } catch (...) {
+                    block.error = std::current_exception();
+                }
+                lock.lock();
+            }
+            block.input.clear();
+            block.committed = true;
+            spent_.insert(spent_.end(), block.spent.begin(), block.spent.end());
+            block.position = position_;
+            position_ += block.chars;
+            if (block.error || !caseChange_) {
+                block.state = State::Done;
+                ++doneCount_;
+                continue;
+            }
+            if (block.last) block.text.append(opening_.Ending);
+            block.state = State::Case;
+            if (&block == mine) {
+                caseNow = true;
+            } else if (workers_.empty()) {
+                // On the calling thread alone (no thread started).
+                lock.unlock();
+                RunTask(block);
+                lock.lock();
+            } else {
+                tasks_.push_back(&block);
+                wake_.notify_one();
+            }
+        }
+        takingUp_ = false;
+        return caseNow;
+    }
+
+    void Work() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+            if (stop_) return;
+            Block* task = tasks_.front();
+            tasks_.pop_front();
+            lock.unlock();
+            RunTask(*task);
+            lock.lock();
+        }
+    }
+
+    // The rules over one block, with the chance rows of block.live.
+    // The input is kept only while a block before may turn out to have
+    // spent a row that this one spent too.
+    void Rewrite(Block& block) const {
+        std::string& out = block.text;
+        out.clear();
+        out.reserve(block.input.size() + block.input.size() / 4 + 64);
+        if (direction_ == Direction::Reverse) {
+            TransformStream stream = TransformStream::Reverse(settings_, vocabulary_);
+            stream.Feed(block.input, out);
+            stream.Finish(out);
+        } else {
+            TransformStream stream =
+                TransformStream::ForwardRules(settings_, vocabulary_, block.live);
+            stream.Feed(block.input, out);
+            stream.Finish(out);
+            block.spent = stream.Spent();
+        }
+        if (caseChange_) block.chars = CountChars(out);
+        if (block.spent.empty()) block.input.clear();
+    }
+
+    void ChangeCase(Block& block) const {
+        Generator cases = opening_.Cases;
+        if (settings_.CaseMode == TCaseMode::Random) cases.Skip(block.position);
+        TransformStream stream = TransformStream::CaseChange(settings_, cases, block.position);
+        block.input.clear();
+        block.input.reserve(block.text.size());
+        stream.Feed(block.text, block.input);
+        stream.Finish(block.input);
+        block.text.clear();
+    }
+
+    const Direction direction_;
+    const TransformSettings settings_;
+    const CompiledVocabulary& vocabulary_;
+    Generator* generator_;
+    const unsigned threads_;
+    const std::size_t blockSize_;
+    const std::size_t maxInFlight_;
+    bool caseChange_ = false;
+    bool cuts_[256] = {};
+    std::optional<TransformStream> single_;  // the whole run as one stream
+
+    // The calling thread's own.
+    std::string pending_;               // input not yet cut into a block
+    std::size_t scanned_ = 0;           // bytes of pending_ past blockSize_ known to hold no cut
+    bool opened_ = false;               // the draws before the text are made
+    TransformStream::Opening opening_;  // set before the first block, then only read
+    std::vector<std::unique_ptr<Block>> spare_;  // blocks handed on, to be used again
+
+    // Shared with the threads, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;  // a task is queued, or the run stops
+    std::condition_variable done_;  // a block is done
+    std::deque<std::unique_ptr<Block>> blocks_;
+    std::deque<Block*> tasks_;
+    std::vector<std::int32_t> spent_;  // chance rows spent by the blocks taken up
+    std::uint64_t position_ = 0;       // characters before the next block to take up
+    bool takingUp_ = false;            // a thread is in TakeUp
+    std::size_t doneCount_ = 0;        // blocks done so far
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+ParallelStream ParallelStream::Forward(const TransformSettings& settings,
+                                       const CompiledVocabulary& vocabulary, Generator& generator,
+                                       Parallelism parallelism) {
+    return ParallelStream(
+        std::make_unique<Run>(Direction::Forward, settings, vocabulary, &generator, parallelism));
+}
+
+ParallelStream ParallelStream::Reverse(const TransformSettings& settings,
+                                       const CompiledVocabulary& vocabulary,
+                                       Parallelism parallelism) {
+    return ParallelStream(
+        std::make_unique<Run>(Direction::Reverse, settings, vocabulary, nullptr, parallelism));
+}
+
+ParallelStream::ParallelStream(std::unique_ptr<Run> run) : run_(std::move(run)) {}
+ParallelStream::~ParallelStream() = default;
+ParallelStream::ParallelStream(ParallelStream&&) noexcept = default;
+ParallelStream& ParallelStream::operator=(ParallelStream&&) noexcept = default;
+void ParallelStream::Feed(std::string_view chunk, std::string& out) { run_->Feed(chunk, out); }
+void ParallelStream::Flush(std::string& out) { run_->Flush(out); }
+void ParallelStream::Finish(std::string& out) { run_->Finish(out); }
+
+}  // namespace roz
