@@ -192,12 +192,15 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
       counts_(counts),
       forward_(vocabulary.Forward()),
       reverse_(vocabulary.Reverse()) {
-    // All words in one text, one a line: the rows hold no line break, so
-    // lines stay lines and one run of each table does the whole list.
+    // All words in one text, one a line between spaces, as a word stands in
+    // a sentence (rows such as " de " -> " jde " and "tedy " -> "teda " want
+    // them): the rows hold no line break, so lines stay lines and one run of
+    // each table does the whole list.
     std::string joined;
     for (const std::string_view word : counts_.Words()) {
+        joined += ' ';
         joined.append(word);
-        joined += '\n';
+        joined += " \n";
     }
     const std::string damaged =
         ApplyRules(ApplyRules(joined, vocabulary.Forward()), vocabulary.Reverse());
@@ -205,8 +208,10 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
     for (const std::string_view word : counts_.Words()) {
         const std::size_t eol = damaged.find('\n', start);
         if (eol == std::string::npos) break;
-        const std::string_view trip(damaged.data() + start, eol - start);
+        std::string_view trip(damaged.data() + start, eol - start);
         start = eol + 1;
+        while (!trip.empty() && trip.front() == ' ') trip.remove_prefix(1);
+        while (!trip.empty() && trip.back() == ' ') trip.remove_suffix(1);
         if (trip != word) round_trips_.emplace(WordKey(trip), RoundTrip{word, std::string(trip)});
     }
 }
