@@ -37,6 +37,13 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// True when a word follows `end` on the same line, after one space.
+bool IsInitialFollowed(std::string_view text, std::size_t end) {
+    if (end + 1 >= text.size() || text[end] != ' ') return false;
+    std::size_t n = 0;
+    return IsWordLetter(DecodeAt(text, end + 1, n));
+}
+
 // Code points of `a` equal to those of `b` at the same place, for choosing
 // among candidates without counts.
 int Likeness(std::string_view a, std::string_view b) {
@@ -214,6 +221,24 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
         while (!trip.empty() && trip.back() == ' ') trip.remove_suffix(1);
         if (trip != word) round_trips_.emplace(WordKey(trip), RoundTrip{word, std::string(trip)});
     }
+    // Capitalised words of the counts by their first letter.
+    std::unordered_map<std::string, std::uint64_t> starting;
+    for (const std::string_view word : counts_.Words()) {
+        std::size_t n = 0;
+        DecodeAt(word, 0, n);
+        if (n < word.size())
+            starting[std::string(word.substr(0, n))] += counts_.Find(word)->capitalised;
+    }
+    std::unordered_map<std::string, std::uint64_t> best;
+    for (const auto& [letter, capitalised] : starting) {
+        const std::string key = LossKey(letter);
+        auto [it, added] = best.emplace(key, capitalised);
+        if (added || capitalised > it->second ||
+            (capitalised == it->second && UpperWord(letter) < initials_[key])) {
+            it->second = capitalised;
+            initials_[key] = UpperWord(letter);
+        }
+    }
 }
 
 Mender::Choice Mender::Choose(std::string_view lower) const {
@@ -381,6 +406,24 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             while (p < chunk.size() && IsWordLetter(c = DecodeAt(chunk, p, n))) p += n;
             const std::string_view word = chunk.substr(word_start, p - word_start);
             const bool joined = IsDigitLike(previous) || (p < chunk.size() && IsDigitLike(c));
+            std::size_t letter_size = 0;
+            DecodeAt(word, 0, letter_size);
+            if (!joined && word.size() == letter_size && previous != '.' && p + 1 == chunk.size() &&
+                chunk[p] == '.' && IsInitialFollowed(text, end)) {
+                const auto initial = initials_.find(LossKey(LowerWord(word)));
+                if (initial != initials_.end()) {
+                    sentence_start = false;
+                    previous = 'a';
+                    line_last = 'a';
+                    ++line_words;
+                    out.append(initial->second);
+                    if (explain && initial->second != word) {
+                        *explain += std::string(word) + " -> " + initial->second +
+                                    ": (initial of a name)\n";
+                    }
+                    continue;
+                }
+            }
             const bool at_start = sentence_start;
             sentence_start = false;
             ended = false;

@@ -11,7 +11,8 @@
 // links, e-mail addresses and letters run together with digits.
 // Capitals: a sentence start, a word the dictionary knows only capitalised
 // (as the dictionary spells it) and a word the counts show mostly
-// capitalised.
+// capitalised. A lone letter with a full stop before a word on the same line
+// is a name's initial: a capital ("y. werich" -> "J. Werich").
 //   Mender mender(forms, WordCounts::Builtin(), vocabulary);
 //   mender.Mend("nerešil to s yohnem. mel pravdu") == "Neřešil to s Johnem. Měl pravdu"
 #pragma once
@@ -60,6 +61,10 @@ private:
         std::string damaged;
     };
     std::unordered_multimap<std::string, RoundTrip> round_trips_;
+    // A letter folded as the rules lose it -> the capital letter an initial
+    // most likely is: the one the most capitalised words of the counts begin
+    // with ("y." before a name is "J.", "v." is "V.", not "W.").
+    std::unordered_map<std::string, std::string> initials_;
 };
 
 }  // namespace roz::dictionary
