@@ -133,6 +133,11 @@ std::string LossKey(std::string_view lower) {
 }
 
 constexpr double kUnlikelyChange = 100.0;
+// The weight of a word neither the dictionary nor the counts know (a name,
+// a foreign word), against the one count every candidate gets: it stays
+// rather than have a letter the rules keep changed, unless the counts show
+// the changed word five times or more ("demokritos" is not "démokritos").
+constexpr double kUnknownWord = 5.0 / kUnlikelyChange;
 // Most words of a line that, without a closing mark, reads as a heading.
 constexpr int kHeadingWords = 4;
 
@@ -252,6 +257,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         std::string spelling;
         bool in_dictionary = false;
         bool damaged_to_word = false;  // its round trip gives exactly the word
+        bool unknown = false;          // the word itself, known to neither source
         std::uint32_t count = 0;
         double score = 0;
     };
@@ -262,7 +268,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
                                   [&](const Candidate& c) { return c.lower == low; });
         if (found == candidates.end()) {
             candidates.push_back(
-                {low, std::string(spelling), in_dictionary, false, counts_.Count(low), 0});
+                {low, std::string(spelling), in_dictionary, false, false, counts_.Count(low), 0});
             return;
         }
         if (in_dictionary && (!found->in_dictionary || spelling == low)) found->spelling = spelling;
@@ -282,35 +288,51 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     Choice choice;
     if (candidates.empty()) return choice;
     // With no counts to go by, a candidate whose own round trip gives the
-    // word wins ("prémíi" is what the rules make of "prémií").
+    // word is as likely as one the rules lose letters of ("prémíi" is what
+    // the rules make of "prémií").
     const bool uncounted = std::all_of(candidates.begin(), candidates.end(),
                                        [](const Candidate& c) { return c.count == 0; });
-    // Otherwise every candidate counts once more than the table says: a
-    // form the sources happen to lack ("smrti" beside "smrtí") is rare, not
+    // The word itself stays a choice though neither source knows it.
+    if (std::none_of(candidates.begin(), candidates.end(),
+                     [&](const Candidate& c) { return c.lower == lower; })) {
+        candidates.push_back({std::string(lower), std::string(lower), false, false, true, 0, 0});
+    }
+    // Every candidate counts once more than the table says: a form the
+    // sources happen to lack ("smrti" beside "smrtí") is rare, not
     // impossible.
-    const double smoothing = uncounted ? 0 : 1;
     const std::string loss_key = LossKey(lower);
-    for (Candidate& c : candidates) {
-        const double count = c.count + smoothing;
-        c.score =
-            c.damaged_to_word || LossKey(c.lower) == loss_key ? count : count / kUnlikelyChange;
+    std::vector<bool> trips(candidates.size());
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        Candidate& c = candidates[k];
+        trips[k] =
+            uncounted && !c.unknown && ApplyRules(ApplyRules(c.lower, forward_), reverse_) == lower;
+        if (c.unknown) {
+            c.score = kUnknownWord;
+        } else if (c.damaged_to_word || trips[k] || LossKey(c.lower) == loss_key) {
+            c.score = c.count + 1.0;
+        } else {
+            c.score = (c.count + 1.0) / kUnlikelyChange;
+        }
     }
-    const auto rank = [&](const Candidate& x) {
-        const bool trips =
-            uncounted && ApplyRules(ApplyRules(x.lower, forward_), reverse_) == lower;
-        return std::make_tuple(x.score, trips, x.lower == lower, Likeness(x.lower, lower));
+    const auto rank = [&](std::size_t k) {
+        const Candidate& x = candidates[k];
+        return std::make_tuple(x.score, static_cast<bool>(trips[k]), x.lower == lower,
+                               Likeness(x.lower, lower));
     };
-    const Candidate* best = &candidates.front();
-    for (const Candidate& c : candidates) {
-        if (rank(c) > rank(*best)) best = &c;
+    std::size_t chosen = 0;
+    for (std::size_t k = 1; k < candidates.size(); ++k) {
+        if (rank(k) > rank(chosen)) chosen = k;
     }
+    const Candidate* best = &candidates[chosen];
     choice.keep = false;
     if (best->count > 0) {
         choice.reason = "most frequent";
     } else if (best->lower == lower) {
         choice.reason = "the word itself";
+    } else if (trips[chosen]) {
+        choice.reason = "its round trip gives the word";
     } else {
-        choice.reason = candidates.size() == 1 ? "only candidate" : "spelt most alike";
+        choice.reason = "spelt most alike";
     }
     choice.spelling = best->lower;
     const WordCount* counted = counts_.Find(best->lower);

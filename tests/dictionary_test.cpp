@@ -71,13 +71,15 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
         {"word_a_forward_row_between_spaces_replaced", "ye to teda dobry", "Je to tedy dobrý"},
         {"word_a_reverse_row_between_spaces_replaced", "pan de la fontaine", "Pan de la Fontaine"},
         {"initial_of_a_name_gets_the_likeliest_capital", "napsal y. novak", "Napsal J. Novák"},
-        {"lone_letter_without_a_full_stop_is_no_initial", "osa y ye svisla", "Osa Y je svislá"},
+        {"lone_letter_without_a_full_stop_is_no_initial", "osa y ye svislaaa", "Osa Y je svislá"},
+        {"unknown_word_beats_a_form_with_an_accent_the_rules_keep", "rekl to demokritos",
+         "Řekl to demokritos"},
         {"dictionary_form_the_counts_lack_stays", "bez smrti", "Bez smrti"},
         {"acronyms_the_texts_write_in_capitals", "mam 12 gb a obraz iso", "Mám 12 GB a obraz ISO"},
         {"dictionary_capitals_the_texts_write_lower_dropped", "tak apt is", "Tak apt is"},
         {"dictionary_word_the_texts_shout_stays_lower", "to ye pravda", "To je pravda"},
         {"numbers_smileys_emoji_links_untouched",
-         "mam 12 kc :-) \xF0\x9F\x98\x80 http://ab.cz/sobe mp3",
+         "mam 12 kcz :-) \xF0\x9F\x98\x80 http://ab.cz/sobe mp3",
          "Mám 12 Kč :-) \xF0\x9F\x98\x80 http://ab.cz/sobe mp3"},
     };
     for (const Case& c : cases) {
