@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <tuple>
+#include <utility>
 
 #include "dictionary/key.h"
 #include "engine/transform.h"
@@ -12,10 +13,11 @@
 namespace roz::dictionary {
 
 struct Mender::Choice {
-    bool keep = true;         // no candidate: the word stays as it is
-    std::string spelling;     // the chosen word, lower case unless its capitals are known
-    std::string capitalised;  // the same at a sentence start
-    std::string candidates;   // for the explanation: "word count, ..."
+    bool keep = true;            // no candidate: the word stays as it is
+    std::string spelling;        // the chosen word, lower case unless its capitals are known
+    std::string capitalised;     // the same at a sentence start
+    std::string spelling_lower;  // in lower case, inside a file or host name
+    std::string candidates;      // for the explanation: "word count, ..."
     const char* reason = "";
 };
 
@@ -36,6 +38,9 @@ bool IsLinkLike(std::string_view chunk) {
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
+
+// What joins the words of a file, package or host name.
+bool IsNameJoiner(char32_t c) { return c == '-' || c == '_' || c == '.'; }
 
 // True when a word follows `end` on the same line, after one space.
 bool IsInitialFollowed(std::string_view text, std::size_t end) {
@@ -347,10 +352,12 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         // Not a lower-case dictionary word, and the texts write it mostly in
         // capitals: "RAID", "MB" ("pravda" stays, whatever a manual shouts).
         choice.spelling = UpperWord(best->lower);
-    } else if (counted && counted->capitalised * 2 > counted->count) {
+    } else if (counted && counted->capitalised * 4 > counted->count &&
+               counted->capitalised > counted->lower + counted->upper) {
         choice.spelling = CapitaliseWord(best->lower);
     }
     choice.capitalised = CapitaliseWord(choice.spelling);
+    choice.spelling_lower = best->lower;
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(b.count, a.lower) < std::tie(a.count, b.lower);
     });
@@ -408,9 +415,11 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
         }
         std::size_t p = 0, n = 0;
         char32_t previous = 0;
+        char32_t previous_joiner = 0;  // a character between two words
         while (p < chunk.size()) {
             char32_t c = DecodeAt(chunk, p, n);
             if (!IsWordLetter(c)) {
+                previous_joiner = previous == 'a' ? c : 0;
                 if (c == '.' || c == '!' || c == '?' || c == 0x2026) {
                     ended = true;
                 } else if (c != '"' && c != '\'' && c != ')' && c != 0x201C && c != 0x00BB &&
@@ -473,7 +482,22 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 out.append(word);
                 continue;
             }
-            const std::string& mended = at_start ? choice.capitalised : choice.spelling;
+            // A word of a file, package or host name stays in lower case
+            // ("debian-installer", "lists.debian.org"), bar an acronym
+            // joined by a hyphen ("CD-ROM").
+            const char32_t before = std::exchange(previous_joiner, 0);
+            std::size_t next_size = 0;
+            const char32_t after =
+                p + 1 < chunk.size() && IsWordLetter(DecodeAt(chunk, p + 1, next_size))
+                    ? static_cast<unsigned char>(chunk[p])
+                    : 0;
+            const bool in_host = before == '.' || after == '.';
+            const bool in_name = in_host || IsNameJoiner(before) || IsNameJoiner(after);
+            const std::string& mended =
+                at_start ? choice.capitalised
+                : in_host || (in_name && choice.spelling != UpperWord(choice.spelling))
+                    ? choice.spelling_lower
+                    : choice.spelling;
             out.append(mended);
             if (explain && mended != word) {
                 *explain += std::string(word) + " -> " + mended + ": " + choice.candidates + " (" +
