@@ -39,6 +39,28 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// A section number: a number or a letter, then one or more numbers, each
+// after a full stop ("8.6.", "A.1", "B.2.2.").
+bool IsSectionLabel(std::string_view chunk) {
+    if (!chunk.empty() && chunk.back() == '.') chunk.remove_suffix(1);
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.size() <= 3 &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::size_t dot = chunk.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view first = chunk.substr(0, dot);
+    const bool letter = first.size() == 1 && ((first[0] >= 'a' && first[0] <= 'z') ||
+                                              (first[0] >= 'A' && first[0] <= 'Z'));
+    if (!letter && !digits(first)) return false;
+    for (std::size_t from = dot + 1;;) {
+        const std::size_t next = chunk.find('.', from);
+        if (!digits(chunk.substr(from, next - from))) return false;
+        if (next == std::string_view::npos) return true;
+        from = next + 1;
+    }
+}
+
 // What joins the words of a file, package or host name.
 bool IsNameJoiner(char32_t c) { return c == '-' || c == '_' || c == '.'; }
 
@@ -383,6 +405,8 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     // by a sentence start.
     int line_words = 0;
     char32_t line_last = 0;
+    // The line begins with a section number: a heading, whatever its length.
+    bool line_numbered = false;
     std::size_t i = 0;
     while (i < text.size()) {
         if (IsSpace(text[i])) {
@@ -391,12 +415,13 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 if (ended) sentence_start = true;
                 if (text[i] != '\n') continue;
                 if (++newlines >= 2) sentence_start = true;
-                if (line_last == ':' ||
+                if (line_last == ':' || line_numbered ||
                     (line_words > 0 && line_words <= kHeadingWords && line_last == 'a')) {
                     sentence_start = true;
                 }
                 line_words = 0;
                 line_last = 0;
+                line_numbered = false;
             }
             out.append(text.substr(from, i - from));
             continue;
@@ -405,6 +430,9 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
         std::size_t end = i;
         while (end < text.size() && !IsSpace(text[end])) ++end;
         const std::string_view chunk = text.substr(i, end - i);
+        if (line_words == 0 && line_last == 0 && IsSectionLabel(chunk)) line_numbered = true;
+        // A path: its words stay in lower case.
+        const bool path = chunk.front() == '/' || chunk.substr(0, 2) == "~/";
         if (IsLinkLike(chunk)) {
             out.append(chunk);
             line_last = '/';
@@ -461,8 +489,11 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             previous = 'a';
             line_last = 'a';
             ++line_words;
-            if (joined) {
-                out.append(word);
+            // The letter of a section number is a capital ("viz D.2").
+            const bool label = word.size() == letter_size && p + 1 < chunk.size() &&
+                               chunk[p] == '.' && chunk[p + 1] >= '0' && chunk[p + 1] <= '9';
+            if (joined || label) {
+                out.append(label ? UpperWord(word) : std::string(word));
                 continue;
             }
             const std::uint64_t hash = WordMemo<Choice>::Hash(word);
@@ -482,22 +513,23 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 out.append(word);
                 continue;
             }
-            // A word of a file, package or host name stays in lower case
-            // ("debian-installer", "lists.debian.org"), bar an acronym
-            // joined by a hyphen ("CD-ROM").
+            // A word of a path or a host name stays in lower case
+            // ("/dev/sda", "lists.debian.org"); so does one joined by a
+            // hyphen ("debian-installer"), bar an acronym ("CD-ROM") or a
+            // sentence start ("Chceš-li").
             const char32_t before = std::exchange(previous_joiner, 0);
             std::size_t next_size = 0;
             const char32_t after =
                 p + 1 < chunk.size() && IsWordLetter(DecodeAt(chunk, p + 1, next_size))
                     ? static_cast<unsigned char>(chunk[p])
                     : 0;
-            const bool in_host = before == '.' || after == '.';
+            const bool in_host = path || before == '.' || after == '.';
             const bool in_name = in_host || IsNameJoiner(before) || IsNameJoiner(after);
-            const std::string& mended =
-                at_start ? choice.capitalised
-                : in_host || (in_name && choice.spelling != UpperWord(choice.spelling))
-                    ? choice.spelling_lower
-                    : choice.spelling;
+            const std::string& mended = in_host    ? choice.spelling_lower
+                                        : at_start ? choice.capitalised
+                                        : in_name && choice.spelling != UpperWord(choice.spelling)
+                                            ? choice.spelling_lower
+                                            : choice.spelling;
             out.append(mended);
             if (explain && mended != word) {
                 *explain += std::string(word) + " -> " + mended + ": " + choice.candidates + " (" +

@@ -12,8 +12,10 @@
 // Capitals: a sentence start, a word the dictionary knows only capitalised
 // (as the dictionary spells it) and a word the counts show mostly
 // capitalised. A lone letter with a full stop before a word on the same line
-// is a name's initial: a capital ("y. werich" -> "J. Werich"). A word of a
-// file, package or host name stays in lower case ("debian-installer").
+// is a name's initial: a capital ("y. werich" -> "J. Werich"); so is the
+// letter of a section number ("D.2"), and a line that begins with a section
+// number is a heading, followed by a sentence start. A word of a path, a host
+// or a package name stays in lower case ("debian-installer").
 //   Mender mender(forms, WordCounts::Builtin(), vocabulary);
 //   mender.Mend("nerešil to s yohnem. mel pravdu") == "Neřešil to s Johnem. Měl pravdu"
 #pragma once
