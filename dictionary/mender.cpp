@@ -17,6 +17,7 @@ struct Mender::Choice {
     std::string spelling;        // the chosen word, lower case unless its capitals are known
     std::string capitalised;     // the same at a sentence start
     std::string spelling_lower;  // in lower case, inside a file or host name
+    std::size_t split = 0;       // two words run together: where the second begins
     std::string candidates;      // for the explanation: "word count, ..."
     const char* reason = "";
 };
@@ -253,6 +254,15 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
         while (!trip.empty() && trip.back() == ' ') trip.remove_suffix(1);
         if (trip != word) round_trips_.emplace(WordKey(trip), RoundTrip{word, std::string(trip)});
     }
+    // The first word of each babble phrase as the reverse rows give it back.
+    for (const std::string& phrase : vocabulary.Babble()) {
+        const std::string restored = ApplyRules(LowerWord(phrase), vocabulary.Reverse());
+        std::size_t from = 0, n = 0;
+        while (from < restored.size() && !IsWordLetter(DecodeAt(restored, from, n))) from += n;
+        std::size_t to = from;
+        while (to < restored.size() && IsWordLetter(DecodeAt(restored, to, n))) to += n;
+        if (to > from) babble_starts_.emplace_back(restored.substr(from, to - from));
+    }
     // Capitalised words of the counts by their first letter.
     std::unordered_map<std::string, std::uint64_t> starting;
     for (const std::string_view word : counts_.Words()) {
@@ -271,6 +281,19 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
             initials_[key] = UpperWord(letter);
         }
     }
+}
+
+std::size_t Mender::GlueAt(std::string_view lower) const {
+    std::size_t best = 0;
+    for (const std::string& start : babble_starts_) {
+        if (lower.size() <= start.size() || !lower.ends_with(start)) continue;
+        const std::size_t at = lower.size() - start.size();
+        const std::string_view first = lower.substr(0, at);
+        std::vector<std::string> forms;
+        if (!counts_.Find(first)) forms_.Forms(WordKey(first), forms);
+        if ((counts_.Find(first) || !forms.empty()) && (best == 0 || at < best)) best = at;
+    }
+    return best;
 }
 
 Mender::Choice Mender::Choose(std::string_view lower) const {
@@ -313,7 +336,10 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     if (counts_.Find(lower)) add(lower, lower, false);
 
     Choice choice;
-    if (candidates.empty()) return choice;
+    if (candidates.empty()) {
+        choice.split = GlueAt(lower);
+        return choice;
+    }
     // With no counts to go by, a candidate whose own round trip gives the
     // word is as likely as one the rules lose letters of ("prémíi" is what
     // the rules make of "prémií").
@@ -351,6 +377,10 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         if (rank(k) > rank(chosen)) chosen = k;
     }
     const Candidate* best = &candidates[chosen];
+    if (best->unknown) {
+        choice.split = GlueAt(lower);
+        if (choice.split) return choice;
+    }
     choice.keep = false;
     if (best->count > 0) {
         choice.reason = "most frequent";
@@ -394,6 +424,21 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     // Choices by lower-case word, and the words as written that came to them.
     std::deque<Choice> choices;
     WordMemo<Choice> memo;
+    const auto lookup = [&](std::string_view word) -> const Choice& {
+        const std::uint64_t hash = WordMemo<Choice>::Hash(word);
+        const Choice* known = memo.Find(word, hash);
+        if (!known) {
+            const std::string lower = LowerWord(word);
+            const std::uint64_t lower_hash = WordMemo<Choice>::Hash(lower);
+            known = memo.Find(lower, lower_hash);
+            if (!known) {
+                known = &choices.emplace_back(Choose(lower));
+                memo.Insert(lower, lower_hash, known);
+            }
+            if (lower != word) memo.Insert(word, hash, known);
+        }
+        return *known;
+    };
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     bool sentence_start = true;  // the next word begins a sentence
@@ -496,19 +541,22 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 out.append(label ? UpperWord(word) : std::string(word));
                 continue;
             }
-            const std::uint64_t hash = WordMemo<Choice>::Hash(word);
-            const Choice* known = memo.Find(word, hash);
-            if (!known) {
-                const std::string lower = LowerWord(word);
-                const std::uint64_t lower_hash = WordMemo<Choice>::Hash(lower);
-                known = memo.Find(lower, lower_hash);
-                if (!known) {
-                    known = &choices.emplace_back(Choose(lower));
-                    memo.Insert(lower, lower_hash, known);
-                }
-                if (lower != word) memo.Insert(word, hash, known);
+            const Choice& choice = lookup(word);
+            if (choice.split) {
+                // Two words the reverse rows ran together where they took
+                // out a smiley: mended apart, a space between.
+                const std::string_view second = word.substr(choice.split);
+                const Choice& a = lookup(word.substr(0, choice.split));
+                const Choice& b = lookup(second);
+                std::string mended = a.keep     ? std::string(word.substr(0, choice.split))
+                                     : at_start ? a.capitalised
+                                                : a.spelling;
+                mended += ' ';
+                mended += b.keep ? std::string(second) : b.spelling;
+                out.append(mended);
+                if (explain) *explain += std::string(word) + " -> " + mended + ": (run together)\n";
+                continue;
             }
-            const Choice& choice = *known;
             if (choice.keep) {
                 out.append(word);
                 continue;

@@ -15,7 +15,9 @@
 // is a name's initial: a capital ("y. werich" -> "J. Werich"); so is the
 // letter of a section number ("D.2"), and a line that begins with a section
 // number is a heading, followed by a sentence start. A word of a path, a host
-// or a package name stays in lower case ("debian-installer").
+// or a package name stays in lower case ("debian-installer"). An unknown word
+// that is a known word run together with the first word of a babble phrase
+// (the reverse rows take out " :-/ " with both spaces) is split again.
 //   Mender mender(forms, WordCounts::Builtin(), vocabulary);
 //   mender.Mend("nerešil to s yohnem. mel pravdu") == "Neřešil to s Johnem. Měl pravdu"
 #pragma once
@@ -53,6 +55,9 @@ public:
 private:
     struct Choice;
     Choice Choose(std::string_view lower) const;
+    // Where a word the sources do not know splits into a known word and the
+    // first word of a babble phrase ("murphypeace"), else 0.
+    std::size_t GlueAt(std::string_view lower) const;
 
     const FormSource& forms_;
     const WordCounts& counts_;
@@ -68,6 +73,8 @@ private:
     // most likely is: the one the most capitalised words of the counts begin
     // with ("y." before a name is "J.", "v." is "V.", not "W.").
     std::unordered_map<std::string, std::string> initials_;
+    // The first words of the babble phrases as the reverse rows give them back.
+    std::vector<std::string> babble_starts_;
 };
 
 }  // namespace roz::dictionary

@@ -84,6 +84,8 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
          "B.2. Použití tohoto parametru pro tuto volbu\nPříprava systému"},
         {"letter_of_a_section_number_and_paths", "viz d.2 a /dev/sda", "Viz D.2 a /dev/sda"},
         {"hyphenated_word_at_a_sentence_start", "chcesh-li to, tak ano", "Chceš-li to, tak ano"},
+        {"words_run_together_where_a_smiley_was_taken_out", "rekl to murphy :-/ PeACE!!",
+         "Řekl to Murphy peace!!"},
         {"dictionary_form_the_counts_lack_stays", "bez smrti", "Bez smrti"},
         {"acronyms_the_texts_write_in_capitals", "mam 12 gb a obraz iso", "Mám 12 GB a obraz ISO"},
         {"dictionary_capitals_the_texts_write_lower_dropped", "tak apt is", "Tak apt is"},
