@@ -404,8 +404,13 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         // Not a lower-case dictionary word, and the texts write it mostly in
         // capitals: "RAID", "MB" ("pravda" stays, whatever a manual shouts).
         choice.spelling = UpperWord(best->lower);
-    } else if (counted && counted->capitalised * 4 > counted->count &&
-               counted->capitalised > counted->lower + counted->upper) {
+    } else if (counted && (counted->capitalised * 2 > counted->count ||
+                           (!dictionary_lower && counted->capitalised * 4 > counted->count &&
+                            counted->capitalised > counted->lower + counted->upper))) {
+        // Capitalised in most of all counts; or, for a word the dictionary
+        // does not spell in lower case, more often capitalised than not in
+        // the counted texts and in a quarter of all counts ("Debian"; not
+        // "najít", which the manuals capitalise on buttons).
         choice.spelling = CapitaliseWord(best->lower);
     }
     choice.capitalised = CapitaliseWord(choice.spelling);

@@ -20,9 +20,9 @@ Table: one line per lower-case word,
 (ties by word); of the occurrences in the Debian texts, capitalised counts
 those written with a capital away from the start of a sentence or line,
 lower those written in lower case, upper those of two letters or more
-written in capitals ("RAID"); lower leaves out a word joined into the name
-of a file, package or address ("debian-installer"), capitalised the items of
-a menu path ("Nástroje - Možnosti").
+written in capitals ("RAID"); lower and upper leave out a word joined into
+the name of a file, package or address ("debian-installer"), capitalised the
+items of a menu path ("Nástroje - Možnosti").
 """
 
 import argparse
@@ -144,8 +144,8 @@ def debian_texts(deb):
 
 # A word joined to letters or digits by one of these, or to a digit directly,
 # is part of a name of a file, package or address ("debian-installer",
-# "lists.debian.org", "libsdl1.2debian"), written in lower case whatever the
-# word ("GNU/Linux" keeps its capitals, though).
+# "lists.debian.org", "libsdl1.2debian"), written in lower case or capitals
+# whatever the word; a capital at its start still counts ("GNU/Linux").
 JOINERS = "-/._@+~=:\\"
 # A menu path: "Nástroje - Možnosti - Jazyková nastavení" capitalises its
 # items as a title does.
@@ -176,9 +176,10 @@ def count_text(text, counts, capitals, lowers, uppers):
             in_menu = any(s in between or s in following for s in MENU_SEPARATORS)
             if not at_start and not in_menu and word[0].isupper() and word[1:] == word[1:].lower():
                 capitals[lower] += 1
-            if word == lower:
-                if not joined(line, match.start(), match.end()):
-                    lowers[lower] += 1
+            if joined(line, match.start(), match.end()):
+                pass
+            elif word == lower:
+                lowers[lower] += 1
             elif len(word) > 1 and word.isupper():
                 uppers[lower] += 1
             at_start = False
