@@ -406,11 +406,12 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         choice.spelling = UpperWord(best->lower);
     } else if (counted && (counted->capitalised * 2 > counted->count ||
                            (!dictionary_lower && counted->capitalised * 4 > counted->count &&
-                            counted->capitalised > counted->lower + counted->upper))) {
+                            counted->capitalised > 3 * (counted->lower + counted->upper)))) {
         // Capitalised in most of all counts; or, for a word the dictionary
-        // does not spell in lower case, more often capitalised than not in
-        // the counted texts and in a quarter of all counts ("Debian"; not
-        // "najít", which the manuals capitalise on buttons).
+        // does not spell in lower case, capitalised three times as often as
+        // not in the counted texts and in a quarter of all counts ("Debian",
+        // "Python"; not "najít", which the manuals capitalise on buttons,
+        // nor "session", an English word they write either way).
         choice.spelling = CapitaliseWord(best->lower);
     }
     choice.capitalised = CapitaliseWord(choice.spelling);
