@@ -506,6 +506,12 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                     ended = false;
                 }
                 if (c >= '0' && c <= '9') sentence_start = false;
+                // A quotation of more than one word opened with „ is a title
+                // or a sentence: its first word takes a capital ("viz
+                // „Příprava souborů“"); a quoted word stays ("„newt“").
+                if (c == 0x201E && chunk.find("\u201C", p) == std::string_view::npos) {
+                    sentence_start = true;
+                }
                 out.append(chunk.substr(p, n));
                 previous = c;
                 line_last = c;
@@ -543,8 +549,17 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             // The letter of a section number is a capital ("viz D.2").
             const bool label = word.size() == letter_size && p + 1 < chunk.size() &&
                                chunk[p] == '.' && chunk[p + 1] >= '0' && chunk[p + 1] <= '9';
-            if (joined || label) {
-                out.append(label ? UpperWord(word) : std::string(word));
+            if (label) {
+                out.append(UpperWord(word));
+                continue;
+            }
+            if (joined) {
+                // Run together with digits: left as it is, bar an acronym the
+                // texts write in capitals ("50MB", "IPv6" stays "ipv6").
+                const Choice& choice = lookup(word);
+                const bool acronym = !choice.keep && word.size() > letter_size &&
+                                     choice.spelling == UpperWord(choice.spelling);
+                out.append(acronym ? choice.spelling : std::string(word));
                 continue;
             }
             const Choice& choice = lookup(word);

@@ -8,13 +8,15 @@
 // itself when the counts know it. The most frequent candidate wins; with no
 // counts, the word itself when it is a candidate, else the candidate spelt
 // most like it. A word with no candidate stays as it is, and so do numbers,
-// links, e-mail addresses and letters run together with digits.
+// links, e-mail addresses and letters run together with digits (bar an
+// acronym the counts write in capitals: "iso9660" -> "ISO9660").
 // Capitals: a sentence start, a word the dictionary knows only capitalised
 // (as the dictionary spells it) and a word the counts show mostly
 // capitalised. A lone letter with a full stop before a word on the same line
 // is a name's initial: a capital ("y. werich" -> "J. Werich"); so is the
 // letter of a section number ("D.2"), and a line that begins with a section
-// number is a heading, followed by a sentence start. A word of a path, a host
+// number is a heading, followed by a sentence start, and so is the first word
+// of a quotation of several words opened with „ (a title). A word of a path, a host
 // or a package name stays in lower case ("debian-installer"). An unknown word
 // that is a known word run together with the first word of a babble phrase
 // (the reverse rows take out " :-/ " with both spaces) is split again.
