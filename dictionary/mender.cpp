@@ -506,10 +506,11 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                     ended = false;
                 }
                 if (c >= '0' && c <= '9') sentence_start = false;
-                // A quotation of more than one word opened with „ is a title
-                // or a sentence: its first word takes a capital ("viz
+                // A quotation of more than one word opened with „ or " is a
+                // title or a sentence: its first word takes a capital ("viz
                 // „Příprava souborů“"); a quoted word stays ("„newt“").
-                if (c == 0x201E && chunk.find("\u201C", p) == std::string_view::npos) {
+                if ((c == 0x201E && chunk.find("\u201C", p) == std::string_view::npos) ||
+                    (c == '"' && p == 0 && chunk.find('"', 1) == std::string_view::npos)) {
                     sentence_start = true;
                 }
                 out.append(chunk.substr(p, n));
@@ -579,7 +580,9 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 continue;
             }
             if (choice.keep) {
-                out.append(word);
+                // Unknown, as written; a capital at a sentence start.
+                out.append(at_start && LowerWord(word) == word ? CapitaliseWord(word)
+                                                               : std::string(word));
                 continue;
             }
             // A word of a path or a host name stays in lower case

@@ -16,7 +16,8 @@
 // is a name's initial: a capital ("y. werich" -> "J. Werich"); so is the
 // letter of a section number ("D.2"), and a line that begins with a section
 // number is a heading, followed by a sentence start, and so is the first word
-// of a quotation of several words opened with „ (a title). A word of a path, a host
+// of a quotation of several words opened with „ or " (a title). A word with
+// no candidate keeps its letters but takes a capital at a sentence start. A word of a path, a host
 // or a package name stays in lower case ("debian-installer"). An unknown word
 // that is a known word run together with the first word of a babble phrase
 // (the reverse rows take out " :-/ " with both spaces) is split again.
