@@ -62,6 +62,12 @@ bool IsSectionLabel(std::string_view chunk) {
     }
 }
 
+// A mark a plain-text heading is underlined with.
+bool IsUnderlineMark(char32_t c) {
+    return c == '=' || c == '-' || c == '*' || c == '~' || c == '_' || c == '.' || c == '#' ||
+           c == '+' || c == '^';
+}
+
 // What joins the words of a file, package or host name.
 bool IsNameJoiner(char32_t c) { return c == '-' || c == '_' || c == '.'; }
 
@@ -458,6 +464,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     char32_t line_last = 0;
     // The line begins with a section number: a heading, whatever its length.
     bool line_numbered = false;
+    // The line so far is one mark repeated ("=====", "-----", "*****"): it
+    // underlines a heading, whatever its length; 0 once it is anything else.
+    char32_t line_mark = 0;
+    int line_marks = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         if (IsSpace(text[i])) {
@@ -466,13 +476,15 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 if (ended) sentence_start = true;
                 if (text[i] != '\n') continue;
                 if (++newlines >= 2) sentence_start = true;
-                if (line_last == ':' || line_numbered ||
+                if (line_last == ':' || line_numbered || (line_words == 0 && line_marks >= 3) ||
                     (line_words > 0 && line_words <= kHeadingWords && line_last == 'a')) {
                     sentence_start = true;
                 }
                 line_words = 0;
                 line_last = 0;
                 line_numbered = false;
+                line_mark = 0;
+                line_marks = 0;
             }
             out.append(text.substr(from, i - from));
             continue;
@@ -487,6 +499,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
         if (IsLinkLike(chunk)) {
             out.append(chunk);
             line_last = '/';
+            line_marks = -1;
             sentence_start = false;
             ended = false;
             i = end;
@@ -499,6 +512,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             char32_t c = DecodeAt(chunk, p, n);
             if (!IsWordLetter(c)) {
                 previous_joiner = previous == 'a' ? c : 0;
+                if (line_words == 0 && line_marks >= 0) {
+                    if (line_marks == 0 && IsUnderlineMark(c)) line_mark = c;
+                    line_marks = c == line_mark ? line_marks + 1 : -1;
+                }
                 if (c == '.' || c == '!' || c == '?' || c == 0x2026) {
                     ended = true;
                 } else if (c != '"' && c != '\'' && c != ')' && c != 0x201C && c != 0x00BB &&

@@ -15,7 +15,8 @@
 // capitalised. A lone letter with a full stop before a word on the same line
 // is a name's initial: a capital ("y. werich" -> "J. Werich"); so is the
 // letter of a section number ("D.2"), and a line that begins with a section
-// number is a heading, followed by a sentence start, and so is the first word
+// number is a heading, followed by a sentence start, as is a line that
+// underlines a heading ("====="), and so is the first word
 // of a quotation of several words opened with „ or " (a title). A word with
 // no candidate keeps its letters but takes a capital at a sentence start. A word of a path, a host
 // or a package name stays in lower case ("debian-installer"). An unknown word
