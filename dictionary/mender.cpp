@@ -167,6 +167,8 @@ std::string LossKey(std::string_view lower) {
 }
 
 constexpr double kUnlikelyChange = 100.0;
+// How much of a line's end is searched for appended smileys and phrases.
+constexpr std::size_t kAppendedTail = 240;
 // The weight of a word neither the dictionary nor the counts know (a name,
 // a foreign word), against the one count every candidate gets: it stays
 // rather than have a letter the rules keep changed, unless the counts show
@@ -260,6 +262,18 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
         while (!trip.empty() && trip.back() == ' ') trip.remove_suffix(1);
         if (trip != word) round_trips_.emplace(WordKey(trip), RoundTrip{word, std::string(trip)});
     }
+    // The smileys and babble phrases as the reverse rows give them back.
+    for (const auto* list : {&vocabulary.Smileys(), &vocabulary.Babble()}) {
+        for (const std::string& piece : *list) {
+            std::string restored = ApplyRules(LowerWord(piece), vocabulary.Reverse());
+            while (!restored.empty() && IsSpace(restored.back())) restored.pop_back();
+            while (!restored.empty() && IsSpace(restored.front())) restored.erase(0, 1);
+            if (!restored.empty()) appended_.push_back(std::move(restored));
+        }
+    }
+    std::sort(appended_.begin(), appended_.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    appended_.erase(std::unique(appended_.begin(), appended_.end()), appended_.end());
     // The first word of each babble phrase as the reverse rows give it back.
     for (const std::string& phrase : vocabulary.Babble()) {
         const std::string restored = ApplyRules(LowerWord(phrase), vocabulary.Reverse());
@@ -287,6 +301,30 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
             initials_[key] = UpperWord(letter);
         }
     }
+}
+
+std::size_t Mender::AppendedAt(std::string_view line) const {
+    while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
+    // The end of the line in lower case, from the start of a character.
+    std::size_t from = line.size() > kAppendedTail ? line.size() - kAppendedTail : 0;
+    while (from < line.size() && (static_cast<unsigned char>(line[from]) & 0xC0) == 0x80) ++from;
+    std::string tail = LowerWord(line.substr(from));
+    std::size_t at = line.size();
+    for (bool found = true; found;) {
+        found = false;
+        for (const std::string& piece : appended_) {
+            if (tail.size() <= piece.size() || !tail.ends_with(piece) ||
+                tail[tail.size() - piece.size() - 1] != ' ') {
+                continue;
+            }
+            tail.resize(tail.size() - piece.size());
+            while (!tail.empty() && tail.back() == ' ') tail.pop_back();
+            at = from + tail.size();
+            found = true;
+            break;
+        }
+    }
+    return at;
 }
 
 std::size_t Mender::GlueAt(std::string_view lower) const {
@@ -468,13 +506,31 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     // underlines a heading, whatever its length; 0 once it is anything else.
     char32_t line_mark = 0;
     int line_marks = 0;
+    // Where the smileys and phrases appended to the line's message begin
+    // (npos: not worked out yet); what they end with says nothing of the
+    // line's own end, so the state before them is kept for it.
+    std::size_t appended_at = std::string_view::npos;
+    bool in_appended = false;
+    struct LineState {
+        bool sentence_start, ended;
+        int line_words;
+        char32_t line_last;
+    } before_appended{};
     std::size_t i = 0;
     while (i < text.size()) {
         if (IsSpace(text[i])) {
             const std::size_t from = i;
             for (; i < text.size() && IsSpace(text[i]); ++i) {
+                if (text[i] == '\n' && in_appended) {
+                    sentence_start = before_appended.sentence_start;
+                    ended = before_appended.ended;
+                    line_words = before_appended.line_words;
+                    line_last = before_appended.line_last;
+                    in_appended = false;
+                }
                 if (ended) sentence_start = true;
                 if (text[i] != '\n') continue;
+                appended_at = std::string_view::npos;
                 if (++newlines >= 2) sentence_start = true;
                 if (line_last == ':' || line_numbered || (line_words == 0 && line_marks >= 3) ||
                     (line_words > 0 && line_words <= kHeadingWords && line_last == 'a')) {
@@ -493,6 +549,15 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
         std::size_t end = i;
         while (end < text.size() && !IsSpace(text[end])) ++end;
         const std::string_view chunk = text.substr(i, end - i);
+        if (appended_at == std::string_view::npos) {
+            std::size_t line_end = text.find('\n', i);
+            if (line_end == std::string_view::npos) line_end = text.size();
+            appended_at = i + AppendedAt(text.substr(i, line_end - i));
+        }
+        if (!in_appended && i >= appended_at) {
+            before_appended = {sentence_start, ended, line_words, line_last};
+            in_appended = true;
+        }
         if (line_words == 0 && line_last == 0 && IsSectionLabel(chunk)) line_numbered = true;
         // A path: its words stay in lower case.
         const bool path = chunk.front() == '/' || chunk.substr(0, 2) == "~/";

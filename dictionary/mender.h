@@ -18,7 +18,9 @@
 // number is a heading, followed by a sentence start, as is a line that
 // underlines a heading ("====="), and so is the first word
 // of a quotation of several words opened with „ or " (a title). A word with
-// no candidate keeps its letters but takes a capital at a sentence start. A word of a path, a host
+// no candidate keeps its letters but takes a capital at a sentence start.
+// Smileys and babble phrases appended to a line (a message) leave its end as
+// it was before them: a sentence end, or a line that runs on. A word of a path, a host
 // or a package name stays in lower case ("debian-installer"). An unknown word
 // that is a known word run together with the first word of a babble phrase
 // (the reverse rows take out " :-/ " with both spaces) is split again.
@@ -62,6 +64,9 @@ private:
     // Where a word the sources do not know splits into a known word and the
     // first word of a babble phrase ("murphypeace"), else 0.
     std::size_t GlueAt(std::string_view lower) const;
+    // Where the smileys and babble phrases the forward direction appends
+    // begin at the end of `line` (its size when there are none).
+    std::size_t AppendedAt(std::string_view line) const;
 
     const FormSource& forms_;
     const WordCounts& counts_;
@@ -79,6 +84,9 @@ private:
     std::unordered_map<std::string, std::string> initials_;
     // The first words of the babble phrases as the reverse rows give them back.
     std::vector<std::string> babble_starts_;
+    // The smileys and babble phrases as the reverse rows give them back,
+    // lower case, longest first.
+    std::vector<std::string> appended_;
 };
 
 }  // namespace roz::dictionary

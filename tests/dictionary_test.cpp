@@ -97,6 +97,11 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
         {"line_after_an_underline_starts_a_sentence",
          "uvod do pouzhitiii tohoto programu pro vshechny\n=======\ntento program yde",
          "Úvod do použití tohoto programu pro všechny\n=======\nTento program jde"},
+        {"appended_smiley_and_phrase_leave_the_line_end_as_it_was",
+         "to yde. :-*** *LoVE**\npak shel domuuu\nbylo to v dobe kdy jsme tam byli :-*** "
+         "*LoVE**\nkdyz to shlo",
+         "To jde. :-*** *Love**\nPak šel domů\nBylo to v době kdy jsme tam byli :-*** "
+         "*love**\nkdyž to šlo"},
         {"dictionary_form_the_counts_lack_stays", "bez smrti", "Bez smrti"},
         {"acronyms_the_texts_write_in_capitals", "mam 12 gb a obraz iso", "Mám 12 GB a obraz ISO"},
         {"dictionary_capitals_the_texts_write_lower_dropped", "tak apt is", "Tak apt is"},
