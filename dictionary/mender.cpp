@@ -18,6 +18,7 @@ struct Mender::Choice {
     std::string capitalised;     // the same at a sentence start
     std::string spelling_lower;  // in lower case, inside a file or host name
     std::size_t split = 0;       // two words run together: where the second begins
+    bool in_capitals = false;    // spelling is all capitals (an acronym)
     std::string candidates;      // for the explanation: "word count, ..."
     const char* reason = "";
 };
@@ -167,8 +168,6 @@ std::string LossKey(std::string_view lower) {
 }
 
 constexpr double kUnlikelyChange = 100.0;
-// How much of a line's end is searched for appended smileys and phrases.
-constexpr std::size_t kAppendedTail = 240;
 // The weight of a word neither the dictionary nor the counts know (a name,
 // a foreign word), against the one count every candidate gets: it stays
 // rather than have a letter the rules keep changed, unless the counts show
@@ -274,6 +273,15 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
     std::sort(appended_.begin(), appended_.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     appended_.erase(std::unique(appended_.begin(), appended_.end()), appended_.end());
+    for (const std::string& piece : appended_) {
+        // Its last byte in either case (a smiley or a phrase ends in ASCII
+        // or in the last byte of a letter, which lower case keeps apart).
+        const auto last = static_cast<unsigned char>(piece.back());
+        appended_ends_[last] = true;
+        if (last >= 'a' && last <= 'z') appended_ends_[last - 'a' + 'A'] = true;
+    }
+    // A smiley and a phrase after it, and the space before each.
+    appended_tail_ = appended_.empty() ? 0 : appended_[0].size() * 2 + 2;
     // The first word of each babble phrase as the reverse rows give it back.
     for (const std::string& phrase : vocabulary.Babble()) {
         const std::string restored = ApplyRules(LowerWord(phrase), vocabulary.Reverse());
@@ -305,8 +313,10 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
 
 std::size_t Mender::AppendedAt(std::string_view line) const {
     while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
+    if (line.empty() || !appended_ends_[static_cast<unsigned char>(line.back())])
+        return line.size();
     // The end of the line in lower case, from the start of a character.
-    std::size_t from = line.size() > kAppendedTail ? line.size() - kAppendedTail : 0;
+    std::size_t from = line.size() > appended_tail_ ? line.size() - appended_tail_ : 0;
     while (from < line.size() && (static_cast<unsigned char>(line[from]) & 0xC0) == 0x80) ++from;
     std::string tail = LowerWord(line.substr(from));
     std::size_t at = line.size();
@@ -460,6 +470,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     }
     choice.capitalised = CapitaliseWord(choice.spelling);
     choice.spelling_lower = best->lower;
+    choice.in_capitals = choice.spelling == UpperWord(choice.spelling);
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(b.count, a.lower) < std::tie(a.count, b.lower);
     });
@@ -640,9 +651,11 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 // Run together with digits: left as it is, bar an acronym the
                 // texts write in capitals ("50MB", "IPv6" stays "ipv6").
                 const Choice& choice = lookup(word);
-                const bool acronym = !choice.keep && word.size() > letter_size &&
-                                     choice.spelling == UpperWord(choice.spelling);
-                out.append(acronym ? choice.spelling : std::string(word));
+                if (!choice.keep && word.size() > letter_size && choice.in_capitals) {
+                    out.append(choice.spelling);
+                } else {
+                    out.append(word);
+                }
                 continue;
             }
             const Choice& choice = lookup(word);
@@ -663,8 +676,11 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             }
             if (choice.keep) {
                 // Unknown, as written; a capital at a sentence start.
-                out.append(at_start && LowerWord(word) == word ? CapitaliseWord(word)
-                                                               : std::string(word));
+                if (at_start && LowerWord(word) == word) {
+                    out.append(CapitaliseWord(word));
+                } else {
+                    out.append(word);
+                }
                 continue;
             }
             // A word of a path or a host name stays in lower case
@@ -679,11 +695,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                     : 0;
             const bool in_host = path || before == '.' || after == '.';
             const bool in_name = in_host || IsNameJoiner(before) || IsNameJoiner(after);
-            const std::string& mended = in_host    ? choice.spelling_lower
-                                        : at_start ? choice.capitalised
-                                        : in_name && choice.spelling != UpperWord(choice.spelling)
-                                            ? choice.spelling_lower
-                                            : choice.spelling;
+            const std::string& mended = in_host                          ? choice.spelling_lower
+                                        : at_start                       ? choice.capitalised
+                                        : in_name && !choice.in_capitals ? choice.spelling_lower
+                                                                         : choice.spelling;
             out.append(mended);
             if (explain && mended != word) {
                 *explain += std::string(word) + " -> " + mended + ": " + choice.candidates + " (" +

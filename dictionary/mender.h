@@ -28,6 +28,7 @@
 //   mender.Mend("nerešil to s yohnem. mel pravdu") == "Neřešil to s Johnem. Měl pravdu"
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,8 @@ private:
     // The smileys and babble phrases as the reverse rows give them back,
     // lower case, longest first.
     std::vector<std::string> appended_;
+    std::array<bool, 256> appended_ends_{};  // the last bytes they may end with
+    std::size_t appended_tail_ = 0;          // how much of a line's end to search
 };
 
 }  // namespace roz::dictionary
