@@ -63,6 +63,17 @@ bool IsSectionLabel(std::string_view chunk) {
     }
 }
 
+// A word of two to five ASCII letters without a vowel, which no Czech word
+// the dictionary lacks is: an acronym ("tftp", "lvm").
+bool IsAcronymLike(std::string_view lower) {
+    if (lower.size() < 2 || lower.size() > 5) return false;
+    for (const char c : lower) {
+        if (c < 'a' || c > 'z') return false;
+        if (c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y') return false;
+    }
+    return true;
+}
+
 // A mark a plain-text heading is underlined with.
 bool IsUnderlineMark(char32_t c) {
     return c == '=' || c == '-' || c == '*' || c == '~' || c == '_' || c == '.' || c == '#' ||
@@ -392,6 +403,14 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     Choice choice;
     if (candidates.empty()) {
         choice.split = GlueAt(lower);
+        if (!choice.split && IsAcronymLike(lower)) {
+            choice.keep = false;
+            choice.reason = "no vowel: an acronym";
+            choice.candidates = "no candidate";
+            choice.spelling = choice.capitalised = UpperWord(lower);
+            choice.spelling_lower = lower;
+            choice.in_capitals = true;
+        }
         return choice;
     }
     // With no counts to go by, a candidate whose own round trip gives the
@@ -470,6 +489,10 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     }
     choice.capitalised = CapitaliseWord(choice.spelling);
     choice.spelling_lower = best->lower;
+    if (best->unknown && IsAcronymLike(lower)) {
+        choice.reason = "no vowel: an acronym";
+        choice.spelling = choice.capitalised = UpperWord(lower);
+    }
     choice.in_capitals = choice.spelling == UpperWord(choice.spelling);
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(b.count, a.lower) < std::tie(a.count, b.lower);

@@ -19,6 +19,7 @@
 // underlines a heading ("====="), and so is the first word
 // of a quotation of several words opened with „ or " (a title). A word with
 // no candidate keeps its letters but takes a capital at a sentence start.
+// An unknown word of a few letters without a vowel is an acronym ("LVM").
 // Smileys and babble phrases appended to a line (a message) leave its end as
 // it was before them: a sentence end, or a line that runs on. A word of a path, a host
 // or a package name stays in lower case ("debian-installer"). An unknown word
