@@ -74,6 +74,12 @@ bool IsAcronymLike(std::string_view lower) {
     return true;
 }
 
+std::size_t LetterCount(std::string_view word) {
+    std::size_t letters = 0;
+    for (std::size_t i = 0, n = 0; i < word.size(); i += n, ++letters) DecodeAt(word, i, n);
+    return letters;
+}
+
 // A mark a plain-text heading is underlined with.
 bool IsUnderlineMark(char32_t c) {
     return c == '=' || c == '-' || c == '*' || c == '~' || c == '_' || c == '.' || c == '#' ||
@@ -300,7 +306,10 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
         while (from < restored.size() && !IsWordLetter(DecodeAt(restored, from, n))) from += n;
         std::size_t to = from;
         while (to < restored.size() && IsWordLetter(DecodeAt(restored, to, n))) to += n;
-        if (to > from) babble_starts_.emplace_back(restored.substr(from, to - from));
+        // A word of one or two letters ("i", "já") ends too many words to
+        // be split off.
+        const std::string first = restored.substr(from, to - from);
+        if (LetterCount(first) >= 3) babble_starts_.push_back(first);
     }
     // Capitalised words of the counts by their first letter.
     std::unordered_map<std::string, std::uint64_t> starting;

@@ -104,6 +104,7 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
          "*love**\nkdyž to šlo"},
         {"unknown_word_without_a_vowel_is_an_acronym", "pomociii tftp a lvm, hmm",
          "Pomocí TFTP a LVM, hmm"},
+        {"word_ending_in_a_short_babble_word_stays_whole", "hroznaaa tragedii", "Hrozná tragedii"},
         {"dictionary_form_the_counts_lack_stays", "bez smrti", "Bez smrti"},
         {"acronyms_the_texts_write_in_capitals", "mam 12 gb a obraz iso", "Mám 12 GB a obraz ISO"},
         {"dictionary_capitals_the_texts_write_lower_dropped", "tak apt is", "Tak apt is"},
