@@ -476,16 +476,17 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     choice.spelling = best->lower;
     const WordCount* counted = counts_.Find(best->lower);
     const bool dictionary_lower = best->in_dictionary && best->spelling == best->lower;
-    if (best->in_dictionary && !dictionary_lower &&
-        !(counted && counted->lower > counted->capitalised + counted->upper)) {
+    if (!dictionary_lower && counted && counted->upper >= 2 &&
+        counted->upper * 2 > counted->lower + counted->capitalised + counted->upper) {
+        // Not a lower-case dictionary word, and the texts write it mostly in
+        // capitals: "RAID", "MB" (though the dictionary has "Mb"; "pravda"
+        // stays, whatever a manual shouts).
+        choice.spelling = UpperWord(best->lower);
+    } else if (best->in_dictionary && !dictionary_lower &&
+               !(counted && counted->lower > counted->capitalised + counted->upper)) {
         // Only capitalised in the dictionary, and the texts do not write it
         // mostly in lower case ("Praha" does, "apt" and "is" stay).
         choice.spelling = best->spelling;
-    } else if (!dictionary_lower && counted && counted->upper >= 2 &&
-               counted->upper * 2 > counted->lower + counted->capitalised + counted->upper) {
-        // Not a lower-case dictionary word, and the texts write it mostly in
-        // capitals: "RAID", "MB" ("pravda" stays, whatever a manual shouts).
-        choice.spelling = UpperWord(best->lower);
     } else if (counted && (counted->capitalised * 2 > counted->count ||
                            (!dictionary_lower && counted->capitalised * 4 > counted->count &&
                             counted->capitalised > 3 * (counted->lower + counted->upper)))) {

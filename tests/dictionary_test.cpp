@@ -107,6 +107,8 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
         {"word_ending_in_a_short_babble_word_stays_whole", "hroznaaa tragedii", "Hrozná tragedii"},
         {"dictionary_form_the_counts_lack_stays", "bez smrti", "Bez smrti"},
         {"acronyms_the_texts_write_in_capitals", "mam 12 gb a obraz iso", "Mám 12 GB a obraz ISO"},
+        {"texts_capitals_beat_the_dictionary_s_mixed_case", "maaam 256 mb pameti",
+         "Mám 256 MB paměti"},
         {"dictionary_capitals_the_texts_write_lower_dropped", "tak apt is", "Tak apt is"},
         {"dictionary_word_the_texts_shout_stays_lower", "to ye pravda", "To je pravda"},
         {"numbers_smileys_emoji_links_untouched",
