@@ -5,26 +5,28 @@
 // Candidates for a word are the dictionary forms that share its WordKey, the
 // words of the counts whose round trip (the forward rows with no chance row
 // fired, then the reverse rows) gives a word of that key, and the word
-// itself when the counts know it. The most frequent candidate wins; with no
-// counts, the word itself when it is a candidate, else the candidate spelt
-// most like it. A word with no candidate stays as it is, and so do numbers,
-// links, e-mail addresses and letters run together with digits (bar an
-// acronym the counts write in capitals: "iso9660" -> "ISO9660").
-// Capitals: a sentence start, a word the dictionary knows only capitalised
-// (as the dictionary spells it) and a word the counts show mostly
-// capitalised. A lone letter with a full stop before a word on the same line
-// is a name's initial: a capital ("y. werich" -> "J. Werich"); so is the
-// letter of a section number ("D.2"), and a line that begins with a section
-// number is a heading, followed by a sentence start, as is a line that
-// underlines a heading ("====="), and so is the first word
-// of a quotation of several words opened with „ or " (a title). A word with
-// no candidate keeps its letters but takes a capital at a sentence start.
-// An unknown word of a few letters without a vowel is an acronym ("LVM").
-// Smileys and babble phrases appended to a line (a message) leave its end as
-// it was before them: a sentence end, or a line that runs on. A word of a path, a host
-// or a package name stays in lower case ("debian-installer"). An unknown word
-// that is a known word run together with the first word of a babble phrase
-// (the reverse rows take out " :-/ " with both spaces) is split again.
+// itself. The most frequent candidate wins; a changed letter the rules keep
+// needs far higher counts, and a word neither source knows stays rather than
+// take one; with no counts, a candidate whose round trip gives the word, then
+// the word itself, then the candidate spelt most like it. A word with no
+// candidate keeps its letters, and numbers, links, e-mail addresses and
+// letters run together with digits stay as they are (bar an acronym the
+// counts write in capitals: "iso9660" -> "ISO9660"). A word the sources do
+// not know that is a known word run together with the first word of a babble
+// phrase (the reverse rows take out " :-/ " with both spaces) is split again.
+//
+// Capitals: a sentence start; a word the dictionary knows only capitalised
+// (as the dictionary spells it) or the counts show mostly capitalised or in
+// capitals; an unknown word of a few letters without a vowel ("LVM"); a lone
+// letter with a full stop before a word, a name's initial ("y. werich" ->
+// "J. Werich"), and the letter of a section number ("D.2"). A word of a path,
+// a host or a package name stays in lower case ("debian-installer").
+// Sentence starts follow a sentence end, a blank line, a line ending in a
+// colon, a heading (a short line without a closing mark, a line that begins
+// with a section number, a line that underlines one: "====="), and begin a
+// quotation of several words opened with „ or " (a title). Smileys and babble
+// phrases appended to a line (a message) leave its end as it was before them:
+// a sentence end, or a line that runs on.
 //   Mender mender(forms, WordCounts::Builtin(), vocabulary);
 //   mender.Mend("nerešil to s yohnem. mel pravdu") == "Neřešil to s Johnem. Měl pravdu"
 #pragma once
