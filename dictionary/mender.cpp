@@ -287,12 +287,13 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
             if (!restored.empty()) appended_.push_back(std::move(restored));
         }
     }
-    std::sort(appended_.begin(), appended_.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::sort(appended_.begin(), appended_.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
     appended_.erase(std::unique(appended_.begin(), appended_.end()), appended_.end());
     for (const std::string& piece : appended_) {
-        // Its last byte in either case (a smiley or a phrase ends in ASCII
-        // or in the last byte of a letter, which lower case keeps apart).
+        // Its last byte, and for an ASCII letter the capital's: a line that
+        // ends in none of them ends in nothing appended.
         const auto last = static_cast<unsigned char>(piece.back());
         appended_ends_[last] = true;
         if (last >= 'a' && last <= 'z') appended_ends_[last - 'a' + 'A'] = true;
