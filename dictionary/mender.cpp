@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <tuple>
+#include <utility>
 
 #include "dictionary/key.h"
 #include "engine/transform.h"
@@ -12,10 +13,13 @@
 namespace roz::dictionary {
 
 struct Mender::Choice {
-    bool keep = true;         // no candidate: the word stays as it is
-    std::string spelling;     // the chosen word, lower case unless its capitals are known
-    std::string capitalised;  // the same at a sentence start
-    std::string candidates;   // for the explanation: "word count, ..."
+    bool keep = true;            // no candidate: the word stays as it is
+    std::string spelling;        // the chosen word, lower case unless its capitals are known
+    std::string capitalised;     // the same at a sentence start
+    std::string spelling_lower;  // in lower case, inside a file or host name
+    std::size_t split = 0;       // two words run together: where the second begins
+    bool in_capitals = false;    // spelling is all capitals (an acronym)
+    std::string candidates;      // for the explanation: "word count, ..."
     const char* reason = "";
 };
 
@@ -35,6 +39,61 @@ bool IsLinkLike(std::string_view chunk) {
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// A section number: a number or a letter, then one or more numbers, each
+// after a full stop ("8.6.", "A.1", "B.2.2.").
+bool IsSectionLabel(std::string_view chunk) {
+    if (!chunk.empty() && chunk.back() == '.') chunk.remove_suffix(1);
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.size() <= 3 &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::size_t dot = chunk.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view first = chunk.substr(0, dot);
+    const bool letter = first.size() == 1 && ((first[0] >= 'a' && first[0] <= 'z') ||
+                                              (first[0] >= 'A' && first[0] <= 'Z'));
+    if (!letter && !digits(first)) return false;
+    for (std::size_t from = dot + 1;;) {
+        const std::size_t next = chunk.find('.', from);
+        if (!digits(chunk.substr(from, next - from))) return false;
+        if (next == std::string_view::npos) return true;
+        from = next + 1;
+    }
+}
+
+// A word of two to five ASCII letters without a vowel, which no Czech word
+// the dictionary lacks is: an acronym ("tftp", "lvm").
+bool IsAcronymLike(std::string_view lower) {
+    if (lower.size() < 2 || lower.size() > 5) return false;
+    for (const char c : lower) {
+        if (c < 'a' || c > 'z') return false;
+        if (c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y') return false;
+    }
+    return true;
+}
+
+std::size_t LetterCount(std::string_view word) {
+    std::size_t letters = 0;
+    for (std::size_t i = 0, n = 0; i < word.size(); i += n, ++letters) DecodeAt(word, i, n);
+    return letters;
+}
+
+// A mark a plain-text heading is underlined with.
+bool IsUnderlineMark(char32_t c) {
+    return c == '=' || c == '-' || c == '*' || c == '~' || c == '_' || c == '.' || c == '#' ||
+           c == '+' || c == '^';
+}
+
+// What joins the words of a file, package or host name.
+bool IsNameJoiner(char32_t c) { return c == '-' || c == '_' || c == '.'; }
+
+// True when a word follows `end` on the same line, after one space.
+bool IsInitialFollowed(std::string_view text, std::size_t end) {
+    if (end + 1 >= text.size() || text[end] != ' ') return false;
+    std::size_t n = 0;
+    return IsWordLetter(DecodeAt(text, end + 1, n));
 }
 
 // Code points of `a` equal to those of `b` at the same place, for choosing
@@ -126,6 +185,11 @@ std::string LossKey(std::string_view lower) {
 }
 
 constexpr double kUnlikelyChange = 100.0;
+// The weight of a word neither the dictionary nor the counts know (a name,
+// a foreign word), against the one count every candidate gets: it stays
+// rather than have a letter the rules keep changed, unless the counts show
+// the changed word five times or more ("demokritos" is not "démokritos").
+constexpr double kUnknownWord = 5.0 / kUnlikelyChange;
 // Most words of a line that, without a closing mark, reads as a heading.
 constexpr int kHeadingWords = 4;
 
@@ -192,12 +256,15 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
       counts_(counts),
       forward_(vocabulary.Forward()),
       reverse_(vocabulary.Reverse()) {
-    // All words in one text, one a line: the rows hold no line break, so
-    // lines stay lines and one run of each table does the whole list.
+    // All words in one text, one a line between spaces, as a word stands in
+    // a sentence (rows such as " de " -> " jde " and "tedy " -> "teda " want
+    // them): the rows hold no line break, so lines stay lines and one run of
+    // each table does the whole list.
     std::string joined;
     for (const std::string_view word : counts_.Words()) {
+        joined += ' ';
         joined.append(word);
-        joined += '\n';
+        joined += " \n";
     }
     const std::string damaged =
         ApplyRules(ApplyRules(joined, vocabulary.Forward()), vocabulary.Reverse());
@@ -205,10 +272,103 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
     for (const std::string_view word : counts_.Words()) {
         const std::size_t eol = damaged.find('\n', start);
         if (eol == std::string::npos) break;
-        const std::string_view trip(damaged.data() + start, eol - start);
+        std::string_view trip(damaged.data() + start, eol - start);
         start = eol + 1;
+        while (!trip.empty() && trip.front() == ' ') trip.remove_prefix(1);
+        while (!trip.empty() && trip.back() == ' ') trip.remove_suffix(1);
         if (trip != word) round_trips_.emplace(WordKey(trip), RoundTrip{word, std::string(trip)});
     }
+    // The smileys and babble phrases as the reverse rows give them back.
+    for (const auto* list : {&vocabulary.Smileys(), &vocabulary.Babble()}) {
+        for (const std::string& piece : *list) {
+            std::string restored = ApplyRules(LowerWord(piece), vocabulary.Reverse());
+            while (!restored.empty() && IsSpace(restored.back())) restored.pop_back();
+            while (!restored.empty() && IsSpace(restored.front())) restored.erase(0, 1);
+            if (!restored.empty()) appended_.push_back(std::move(restored));
+        }
+    }
+    std::sort(appended_.begin(), appended_.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    appended_.erase(std::unique(appended_.begin(), appended_.end()), appended_.end());
+    for (const std::string& piece : appended_) {
+        // Its last byte, and for an ASCII letter the capital's: a line that
+        // ends in none of them ends in nothing appended.
+        const auto last = static_cast<unsigned char>(piece.back());
+        appended_ends_[last] = true;
+        if (last >= 'a' && last <= 'z') appended_ends_[last - 'a' + 'A'] = true;
+    }
+    // A smiley and a phrase after it, and the space before each.
+    appended_tail_ = appended_.empty() ? 0 : appended_[0].size() * 2 + 2;
+    // The first word of each babble phrase as the reverse rows give it back.
+    for (const std::string& phrase : vocabulary.Babble()) {
+        const std::string restored = ApplyRules(LowerWord(phrase), vocabulary.Reverse());
+        std::size_t from = 0, n = 0;
+        while (from < restored.size() && !IsWordLetter(DecodeAt(restored, from, n))) from += n;
+        std::size_t to = from;
+        while (to < restored.size() && IsWordLetter(DecodeAt(restored, to, n))) to += n;
+        // A word of one or two letters ("i", "já") ends too many words to
+        // be split off.
+        const std::string first = restored.substr(from, to - from);
+        if (LetterCount(first) >= 3) babble_starts_.push_back(first);
+    }
+    // Capitalised words of the counts by their first letter.
+    std::unordered_map<std::string, std::uint64_t> starting;
+    for (const std::string_view word : counts_.Words()) {
+        std::size_t n = 0;
+        DecodeAt(word, 0, n);
+        if (n < word.size())
+            starting[std::string(word.substr(0, n))] += counts_.Find(word)->capitalised;
+    }
+    std::unordered_map<std::string, std::uint64_t> best;
+    for (const auto& [letter, capitalised] : starting) {
+        const std::string key = LossKey(letter);
+        auto [it, added] = best.emplace(key, capitalised);
+        if (added || capitalised > it->second ||
+            (capitalised == it->second && UpperWord(letter) < initials_[key])) {
+            it->second = capitalised;
+            initials_[key] = UpperWord(letter);
+        }
+    }
+}
+
+std::size_t Mender::AppendedAt(std::string_view line) const {
+    while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
+    if (line.empty() || !appended_ends_[static_cast<unsigned char>(line.back())])
+        return line.size();
+    // The end of the line in lower case, from the start of a character.
+    std::size_t from = line.size() > appended_tail_ ? line.size() - appended_tail_ : 0;
+    while (from < line.size() && (static_cast<unsigned char>(line[from]) & 0xC0) == 0x80) ++from;
+    std::string tail = LowerWord(line.substr(from));
+    std::size_t at = line.size();
+    for (bool found = true; found;) {
+        found = false;
+        for (const std::string& piece : appended_) {
+            if (tail.size() <= piece.size() || !tail.ends_with(piece) ||
+                tail[tail.size() - piece.size() - 1] != ' ') {
+                continue;
+            }
+            tail.resize(tail.size() - piece.size());
+            while (!tail.empty() && tail.back() == ' ') tail.pop_back();
+            at = from + tail.size();
+            found = true;
+            break;
+        }
+    }
+    return at;
+}
+
+std::size_t Mender::GlueAt(std::string_view lower) const {
+    std::size_t best = 0;
+    for (const std::string& start : babble_starts_) {
+        if (lower.size() <= start.size() || !lower.ends_with(start)) continue;
+        const std::size_t at = lower.size() - start.size();
+        const std::string_view first = lower.substr(0, at);
+        std::vector<std::string> forms;
+        if (!counts_.Find(first)) forms_.Forms(WordKey(first), forms);
+        if ((counts_.Find(first) || !forms.empty()) && (best == 0 || at < best)) best = at;
+    }
+    return best;
 }
 
 Mender::Choice Mender::Choose(std::string_view lower) const {
@@ -222,6 +382,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         std::string spelling;
         bool in_dictionary = false;
         bool damaged_to_word = false;  // its round trip gives exactly the word
+        bool unknown = false;          // the word itself, known to neither source
         std::uint32_t count = 0;
         double score = 0;
     };
@@ -232,7 +393,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
                                   [&](const Candidate& c) { return c.lower == low; });
         if (found == candidates.end()) {
             candidates.push_back(
-                {low, std::string(spelling), in_dictionary, false, counts_.Count(low), 0});
+                {low, std::string(spelling), in_dictionary, false, false, counts_.Count(low), 0});
             return;
         }
         if (in_dictionary && (!found->in_dictionary || spelling == low)) found->spelling = spelling;
@@ -250,55 +411,100 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     if (counts_.Find(lower)) add(lower, lower, false);
 
     Choice choice;
-    if (candidates.empty()) return choice;
+    if (candidates.empty()) {
+        choice.split = GlueAt(lower);
+        if (!choice.split && IsAcronymLike(lower)) {
+            choice.keep = false;
+            choice.reason = "no vowel: an acronym";
+            choice.candidates = "no candidate";
+            choice.spelling = choice.capitalised = UpperWord(lower);
+            choice.spelling_lower = lower;
+            choice.in_capitals = true;
+        }
+        return choice;
+    }
     // With no counts to go by, a candidate whose own round trip gives the
-    // word wins ("prémíi" is what the rules make of "prémií").
+    // word is as likely as one the rules lose letters of ("prémíi" is what
+    // the rules make of "prémií").
     const bool uncounted = std::all_of(candidates.begin(), candidates.end(),
                                        [](const Candidate& c) { return c.count == 0; });
-    // Otherwise every candidate counts once more than the table says: a
-    // form the sources happen to lack ("smrti" beside "smrtí") is rare, not
-    // impossible.
-    const double smoothing = uncounted ? 0 : 1;
-    const std::string loss_key = LossKey(lower);
-    for (Candidate& c : candidates) {
-        const double count = c.count + smoothing;
-        c.score =
-            c.damaged_to_word || LossKey(c.lower) == loss_key ? count : count / kUnlikelyChange;
+    // The word itself stays a choice though neither source knows it.
+    if (std::none_of(candidates.begin(), candidates.end(),
+                     [&](const Candidate& c) { return c.lower == lower; })) {
+        candidates.push_back({std::string(lower), std::string(lower), false, false, true, 0, 0});
     }
-    const auto rank = [&](const Candidate& x) {
-        const bool trips =
-            uncounted && ApplyRules(ApplyRules(x.lower, forward_), reverse_) == lower;
-        return std::make_tuple(x.score, trips, x.lower == lower, Likeness(x.lower, lower));
+    // Every candidate counts once more than the table says: a form the
+    // sources happen to lack ("smrti" beside "smrtí") is rare, not
+    // impossible.
+    const std::string loss_key = LossKey(lower);
+    std::vector<bool> trips(candidates.size());
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        Candidate& c = candidates[k];
+        trips[k] =
+            uncounted && !c.unknown && ApplyRules(ApplyRules(c.lower, forward_), reverse_) == lower;
+        if (c.unknown) {
+            c.score = kUnknownWord;
+        } else if (c.damaged_to_word || trips[k] || LossKey(c.lower) == loss_key) {
+            c.score = c.count + 1.0;
+        } else {
+            c.score = (c.count + 1.0) / kUnlikelyChange;
+        }
+    }
+    const auto rank = [&](std::size_t k) {
+        const Candidate& x = candidates[k];
+        return std::make_tuple(x.score, static_cast<bool>(trips[k]), x.lower == lower,
+                               Likeness(x.lower, lower));
     };
-    const Candidate* best = &candidates.front();
-    for (const Candidate& c : candidates) {
-        if (rank(c) > rank(*best)) best = &c;
+    std::size_t chosen = 0;
+    for (std::size_t k = 1; k < candidates.size(); ++k) {
+        if (rank(k) > rank(chosen)) chosen = k;
+    }
+    const Candidate* best = &candidates[chosen];
+    if (best->unknown) {
+        choice.split = GlueAt(lower);
+        if (choice.split) return choice;
     }
     choice.keep = false;
     if (best->count > 0) {
         choice.reason = "most frequent";
     } else if (best->lower == lower) {
         choice.reason = "the word itself";
+    } else if (trips[chosen]) {
+        choice.reason = "its round trip gives the word";
     } else {
-        choice.reason = candidates.size() == 1 ? "only candidate" : "spelt most alike";
+        choice.reason = "spelt most alike";
     }
     choice.spelling = best->lower;
     const WordCount* counted = counts_.Find(best->lower);
     const bool dictionary_lower = best->in_dictionary && best->spelling == best->lower;
-    if (best->in_dictionary && !dictionary_lower &&
-        !(counted && counted->lower > counted->capitalised + counted->upper)) {
+    if (!dictionary_lower && counted && counted->upper >= 2 &&
+        counted->upper * 2 > counted->lower + counted->capitalised + counted->upper) {
+        // Not a lower-case dictionary word, and the texts write it mostly in
+        // capitals: "RAID", "MB" (though the dictionary has "Mb"; "pravda"
+        // stays, whatever a manual shouts).
+        choice.spelling = UpperWord(best->lower);
+    } else if (best->in_dictionary && !dictionary_lower &&
+               !(counted && counted->lower > counted->capitalised + counted->upper)) {
         // Only capitalised in the dictionary, and the texts do not write it
         // mostly in lower case ("Praha" does, "apt" and "is" stay).
         choice.spelling = best->spelling;
-    } else if (!dictionary_lower && counted && counted->upper >= 2 &&
-               counted->upper * 2 > counted->lower + counted->capitalised + counted->upper) {
-        // Not a lower-case dictionary word, and the texts write it mostly in
-        // capitals: "RAID", "MB" ("pravda" stays, whatever a manual shouts).
-        choice.spelling = UpperWord(best->lower);
-    } else if (counted && counted->capitalised * 2 > counted->count) {
+    } else if (counted && (counted->capitalised * 2 > counted->count ||
+                           (!dictionary_lower && counted->capitalised * 4 > counted->count &&
+                            counted->capitalised > 3 * (counted->lower + counted->upper)))) {
+        // Capitalised in most of all counts; or, for a word the dictionary
+        // does not spell in lower case, capitalised three times as often as
+        // not in the counted texts and in a quarter of all counts ("Debian",
+        // "Python"; not "najít", which the manuals capitalise on buttons,
+        // nor "session", an English word they write either way).
         choice.spelling = CapitaliseWord(best->lower);
     }
     choice.capitalised = CapitaliseWord(choice.spelling);
+    choice.spelling_lower = best->lower;
+    if (best->unknown && IsAcronymLike(lower)) {
+        choice.reason = "no vowel: an acronym";
+        choice.spelling = choice.capitalised = UpperWord(lower);
+    }
+    choice.in_capitals = choice.spelling == UpperWord(choice.spelling);
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(b.count, a.lower) < std::tie(a.count, b.lower);
     });
@@ -313,6 +519,21 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     // Choices by lower-case word, and the words as written that came to them.
     std::deque<Choice> choices;
     WordMemo<Choice> memo;
+    const auto lookup = [&](std::string_view word) -> const Choice& {
+        const std::uint64_t hash = WordMemo<Choice>::Hash(word);
+        const Choice* known = memo.Find(word, hash);
+        if (!known) {
+            const std::string lower = LowerWord(word);
+            const std::uint64_t lower_hash = WordMemo<Choice>::Hash(lower);
+            known = memo.Find(lower, lower_hash);
+            if (!known) {
+                known = &choices.emplace_back(Choose(lower));
+                memo.Insert(lower, lower_hash, known);
+            }
+            if (lower != word) memo.Insert(word, hash, known);
+        }
+        return *known;
+    };
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     bool sentence_start = true;  // the next word begins a sentence
@@ -324,20 +545,47 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     // by a sentence start.
     int line_words = 0;
     char32_t line_last = 0;
+    // The line begins with a section number: a heading, whatever its length.
+    bool line_numbered = false;
+    // The line so far is one mark repeated ("=====", "-----", "*****"): it
+    // underlines a heading, whatever its length; 0 once it is anything else.
+    char32_t line_mark = 0;
+    int line_marks = 0;
+    // Where the smileys and phrases appended to the line's message begin
+    // (npos: not worked out yet); what they end with says nothing of the
+    // line's own end, so the state before them is kept for it.
+    std::size_t appended_at = std::string_view::npos;
+    bool in_appended = false;
+    struct LineState {
+        bool sentence_start, ended;
+        int line_words;
+        char32_t line_last;
+    } before_appended{};
     std::size_t i = 0;
     while (i < text.size()) {
         if (IsSpace(text[i])) {
             const std::size_t from = i;
             for (; i < text.size() && IsSpace(text[i]); ++i) {
+                if (text[i] == '\n' && in_appended) {
+                    sentence_start = before_appended.sentence_start;
+                    ended = before_appended.ended;
+                    line_words = before_appended.line_words;
+                    line_last = before_appended.line_last;
+                    in_appended = false;
+                }
                 if (ended) sentence_start = true;
                 if (text[i] != '\n') continue;
+                appended_at = std::string_view::npos;
                 if (++newlines >= 2) sentence_start = true;
-                if (line_last == ':' ||
+                if (line_last == ':' || line_numbered || (line_words == 0 && line_marks >= 3) ||
                     (line_words > 0 && line_words <= kHeadingWords && line_last == 'a')) {
                     sentence_start = true;
                 }
                 line_words = 0;
                 line_last = 0;
+                line_numbered = false;
+                line_mark = 0;
+                line_marks = 0;
             }
             out.append(text.substr(from, i - from));
             continue;
@@ -346,9 +594,22 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
         std::size_t end = i;
         while (end < text.size() && !IsSpace(text[end])) ++end;
         const std::string_view chunk = text.substr(i, end - i);
+        if (appended_at == std::string_view::npos) {
+            std::size_t line_end = text.find('\n', i);
+            if (line_end == std::string_view::npos) line_end = text.size();
+            appended_at = i + AppendedAt(text.substr(i, line_end - i));
+        }
+        if (!in_appended && i >= appended_at) {
+            before_appended = {sentence_start, ended, line_words, line_last};
+            in_appended = true;
+        }
+        if (line_words == 0 && line_last == 0 && IsSectionLabel(chunk)) line_numbered = true;
+        // A path: its words stay in lower case.
+        const bool path = chunk.front() == '/' || chunk.substr(0, 2) == "~/";
         if (IsLinkLike(chunk)) {
             out.append(chunk);
             line_last = '/';
+            line_marks = -1;
             sentence_start = false;
             ended = false;
             i = end;
@@ -356,9 +617,15 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
         }
         std::size_t p = 0, n = 0;
         char32_t previous = 0;
+        char32_t previous_joiner = 0;  // a character between two words
         while (p < chunk.size()) {
             char32_t c = DecodeAt(chunk, p, n);
             if (!IsWordLetter(c)) {
+                previous_joiner = previous == 'a' ? c : 0;
+                if (line_words == 0 && line_marks >= 0) {
+                    if (line_marks == 0 && IsUnderlineMark(c)) line_mark = c;
+                    line_marks = c == line_mark ? line_marks + 1 : -1;
+                }
                 if (c == '.' || c == '!' || c == '?' || c == 0x2026) {
                     ended = true;
                 } else if (c != '"' && c != '\'' && c != ')' && c != 0x201C && c != 0x00BB &&
@@ -366,6 +633,13 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                     ended = false;
                 }
                 if (c >= '0' && c <= '9') sentence_start = false;
+                // A quotation of more than one word opened with „ or " is a
+                // title or a sentence: its first word takes a capital ("viz
+                // „Příprava souborů“"); a quoted word stays ("„newt“").
+                if ((c == 0x201E && chunk.find("\u201C", p) == std::string_view::npos) ||
+                    (c == '"' && p == 0 && chunk.find('"', 1) == std::string_view::npos)) {
+                    sentence_start = true;
+                }
                 out.append(chunk.substr(p, n));
                 previous = c;
                 line_last = c;
@@ -376,34 +650,89 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             while (p < chunk.size() && IsWordLetter(c = DecodeAt(chunk, p, n))) p += n;
             const std::string_view word = chunk.substr(word_start, p - word_start);
             const bool joined = IsDigitLike(previous) || (p < chunk.size() && IsDigitLike(c));
+            std::size_t letter_size = 0;
+            DecodeAt(word, 0, letter_size);
+            if (!joined && word.size() == letter_size && previous != '.' && p + 1 == chunk.size() &&
+                chunk[p] == '.' && IsInitialFollowed(text, end)) {
+                const auto initial = initials_.find(LossKey(LowerWord(word)));
+                if (initial != initials_.end()) {
+                    sentence_start = false;
+                    previous = 'a';
+                    line_last = 'a';
+                    ++line_words;
+                    out.append(initial->second);
+                    if (explain && initial->second != word) {
+                        *explain += std::string(word) + " -> " + initial->second +
+                                    ": (initial of a name)\n";
+                    }
+                    continue;
+                }
+            }
             const bool at_start = sentence_start;
             sentence_start = false;
             ended = false;
             previous = 'a';
             line_last = 'a';
             ++line_words;
+            // The letter of a section number is a capital ("viz D.2").
+            const bool label = word.size() == letter_size && p + 1 < chunk.size() &&
+                               chunk[p] == '.' && chunk[p + 1] >= '0' && chunk[p + 1] <= '9';
+            if (label) {
+                out.append(UpperWord(word));
+                continue;
+            }
             if (joined) {
-                out.append(word);
-                continue;
-            }
-            const std::uint64_t hash = WordMemo<Choice>::Hash(word);
-            const Choice* known = memo.Find(word, hash);
-            if (!known) {
-                const std::string lower = LowerWord(word);
-                const std::uint64_t lower_hash = WordMemo<Choice>::Hash(lower);
-                known = memo.Find(lower, lower_hash);
-                if (!known) {
-                    known = &choices.emplace_back(Choose(lower));
-                    memo.Insert(lower, lower_hash, known);
+                // Run together with digits: left as it is, bar an acronym the
+                // texts write in capitals ("50MB", "IPv6" stays "ipv6").
+                const Choice& choice = lookup(word);
+                if (!choice.keep && word.size() > letter_size && choice.in_capitals) {
+                    out.append(choice.spelling);
+                } else {
+                    out.append(word);
                 }
-                if (lower != word) memo.Insert(word, hash, known);
-            }
-            const Choice& choice = *known;
-            if (choice.keep) {
-                out.append(word);
                 continue;
             }
-            const std::string& mended = at_start ? choice.capitalised : choice.spelling;
+            const Choice& choice = lookup(word);
+            if (choice.split) {
+                // Two words the reverse rows ran together where they took
+                // out a smiley: mended apart, a space between.
+                const std::string_view second = word.substr(choice.split);
+                const Choice& a = lookup(word.substr(0, choice.split));
+                const Choice& b = lookup(second);
+                std::string mended = a.keep     ? std::string(word.substr(0, choice.split))
+                                     : at_start ? a.capitalised
+                                                : a.spelling;
+                mended += ' ';
+                mended += b.keep ? std::string(second) : b.spelling;
+                out.append(mended);
+                if (explain) *explain += std::string(word) + " -> " + mended + ": (run together)\n";
+                continue;
+            }
+            if (choice.keep) {
+                // Unknown, as written; a capital at a sentence start.
+                if (at_start && LowerWord(word) == word) {
+                    out.append(CapitaliseWord(word));
+                } else {
+                    out.append(word);
+                }
+                continue;
+            }
+            // A word of a path or a host name stays in lower case
+            // ("/dev/sda", "lists.debian.org"); so does one joined by a
+            // hyphen ("debian-installer"), bar an acronym ("CD-ROM") or a
+            // sentence start ("Chceš-li").
+            const char32_t before = std::exchange(previous_joiner, 0);
+            std::size_t next_size = 0;
+            const char32_t after =
+                p + 1 < chunk.size() && IsWordLetter(DecodeAt(chunk, p + 1, next_size))
+                    ? static_cast<unsigned char>(chunk[p])
+                    : 0;
+            const bool in_host = path || before == '.' || after == '.';
+            const bool in_name = in_host || IsNameJoiner(before) || IsNameJoiner(after);
+            const std::string& mended = in_host                          ? choice.spelling_lower
+                                        : at_start                       ? choice.capitalised
+                                        : in_name && !choice.in_capitals ? choice.spelling_lower
+                                                                         : choice.spelling;
             out.append(mended);
             if (explain && mended != word) {
                 *explain += std::string(word) + " -> " + mended + ": " + choice.candidates + " (" +

@@ -5,17 +5,33 @@
 // Candidates for a word are the dictionary forms that share its WordKey, the
 // words of the counts whose round trip (the forward rows with no chance row
 // fired, then the reverse rows) gives a word of that key, and the word
-// itself when the counts know it. The most frequent candidate wins; with no
-// counts, the word itself when it is a candidate, else the candidate spelt
-// most like it. A word with no candidate stays as it is, and so do numbers,
-// links, e-mail addresses and letters run together with digits.
-// Capitals: a sentence start, a word the dictionary knows only capitalised
-// (as the dictionary spells it) and a word the counts show mostly
-// capitalised.
+// itself. The most frequent candidate wins; a changed letter the rules keep
+// needs far higher counts, and a word neither source knows stays rather than
+// take one; with no counts, a candidate whose round trip gives the word, then
+// the word itself, then the candidate spelt most like it. A word with no
+// candidate keeps its letters, and numbers, links, e-mail addresses and
+// letters run together with digits stay as they are (bar an acronym the
+// counts write in capitals: "iso9660" -> "ISO9660"). A word the sources do
+// not know that is a known word run together with the first word of a babble
+// phrase (the reverse rows take out " :-/ " with both spaces) is split again.
+//
+// Capitals: a sentence start; a word the dictionary knows only capitalised
+// (as the dictionary spells it) or the counts show mostly capitalised or in
+// capitals; an unknown word of a few letters without a vowel ("LVM"); a lone
+// letter with a full stop before a word, a name's initial ("y. werich" ->
+// "J. Werich"), and the letter of a section number ("D.2"). A word of a path,
+// a host or a package name stays in lower case ("debian-installer").
+// Sentence starts follow a sentence end, a blank line, a line ending in a
+// colon, a heading (a short line without a closing mark, a line that begins
+// with a section number, a line that underlines one: "====="), and begin a
+// quotation of several words opened with „ or " (a title). Smileys and babble
+// phrases appended to a line (a message) leave its end as it was before them:
+// a sentence end, or a line that runs on.
 //   Mender mender(forms, WordCounts::Builtin(), vocabulary);
 //   mender.Mend("nerešil to s yohnem. mel pravdu") == "Neřešil to s Johnem. Měl pravdu"
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +65,12 @@ public:
 private:
     struct Choice;
     Choice Choose(std::string_view lower) const;
+    // Where a word the sources do not know splits into a known word and the
+    // first word of a babble phrase ("murphypeace"), else 0.
+    std::size_t GlueAt(std::string_view lower) const;
+    // Where the smileys and babble phrases the forward direction appends
+    // begin at the end of `line` (its size when there are none).
+    std::size_t AppendedAt(std::string_view line) const;
 
     const FormSource& forms_;
     const WordCounts& counts_;
@@ -60,6 +82,17 @@ private:
         std::string damaged;
     };
     std::unordered_multimap<std::string, RoundTrip> round_trips_;
+    // A letter folded as the rules lose it -> the capital letter an initial
+    // most likely is: the one the most capitalised words of the counts begin
+    // with ("y." before a name is "J.", "v." is "V.", not "W.").
+    std::unordered_map<std::string, std::string> initials_;
+    // The first words of the babble phrases as the reverse rows give them back.
+    std::vector<std::string> babble_starts_;
+    // The smileys and babble phrases as the reverse rows give them back,
+    // lower case, longest first.
+    std::vector<std::string> appended_;
+    std::array<bool, 256> appended_ends_{};  // the last bytes they may end with
+    std::size_t appended_tail_ = 0;          // how much of a line's end to search
 };
 
 }  // namespace roz::dictionary

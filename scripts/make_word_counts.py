@@ -20,7 +20,9 @@ Table: one line per lower-case word,
 (ties by word); of the occurrences in the Debian texts, capitalised counts
 those written with a capital away from the start of a sentence or line,
 lower those written in lower case, upper those of two letters or more
-written in capitals ("RAID").
+written in capitals ("RAID"); lower and upper leave out a word joined into
+the name of a file, package or address ("debian-installer"), capitalised the
+items of a menu path ("Nástroje - Možnosti").
 """
 
 import argparse
@@ -140,20 +142,43 @@ def debian_texts(deb):
                 yield html_text(data.decode("utf-8", "replace"))
 
 
+# A word joined to letters or digits by one of these, or to a digit directly,
+# is part of a name of a file, package or address ("debian-installer",
+# "lists.debian.org", "libsdl1.2debian"), written in lower case or capitals
+# whatever the word; a capital at its start still counts ("GNU/Linux").
+JOINERS = "-/._@+~=:\\"
+# A menu path: "Nástroje - Možnosti - Jazyková nastavení" capitalises its
+# items as a title does.
+MENU_SEPARATORS = (" - ", " > ", " → ")
+
+
+def joined(line, start, end):
+    before = line[start - 1] if start > 0 else ""
+    after = line[end] if end < len(line) else ""
+    return (before.isdigit() or after.isdigit()
+            or (before in JOINERS and before and start > 1 and line[start - 2].isalnum())
+            or (after in JOINERS and after and end + 1 < len(line) and line[end + 1].isalnum()))
+
+
 def count_text(text, counts, capitals, lowers, uppers):
     for line in text.splitlines():
         at_start = True
         position = 0
-        for match in WORD.finditer(line):
+        matches = list(WORD.finditer(line))
+        for number, match in enumerate(matches):
             word = match.group()
             between = line[position:match.start()]
             if position and SENTENCE_END.search(between):
                 at_start = True
             lower = word.lower()
             counts[lower] += 1
-            if not at_start and word[0].isupper() and word[1:] == word[1:].lower():
+            following = line[match.end():matches[number + 1].start()] if number + 1 < len(matches) else ""
+            in_menu = any(s in between or s in following for s in MENU_SEPARATORS)
+            if not at_start and not in_menu and word[0].isupper() and word[1:] == word[1:].lower():
                 capitals[lower] += 1
-            if word == lower:
+            if joined(line, match.start(), match.end()):
+                pass
+            elif word == lower:
                 lowers[lower] += 1
             elif len(word) > 1 and word.isupper():
                 uppers[lower] += 1
