@@ -49,11 +49,8 @@ const Small& SmallTable() {
     return small;
 }
 
-// The run fed in chunks of `chunk` bytes (0: whole), blocks of `block` bytes.
-std::string Forward(const std::string& text, const TransformSettings& s, std::uint32_t seed,
-                    const CompiledVocabulary& v, Parallelism use, std::size_t chunk) {
-    auto g = Generator::Fixed(seed);
-    auto stream = ParallelStream::Forward(s, v, g, use);
+// Feeds `text` in chunks of `chunk` bytes (0: whole) and finishes.
+std::string Drain(ParallelStream& stream, const std::string& text, std::size_t chunk) {
     std::string out;
     if (chunk == 0) chunk = text.size() + 1;
     for (std::size_t at = 0; at < text.size(); at += chunk)
@@ -62,15 +59,18 @@ std::string Forward(const std::string& text, const TransformSettings& s, std::ui
     return out;
 }
 
+// The run fed in chunks of `chunk` bytes (0: whole), blocks of `block` bytes.
+std::string Forward(const std::string& text, const TransformSettings& s, std::uint32_t seed,
+                    const CompiledVocabulary& v, Parallelism use, std::size_t chunk) {
+    auto g = Generator::Fixed(seed);
+    auto stream = ParallelStream::Forward(s, v, g, use);
+    return Drain(stream, text, chunk);
+}
+
 std::string Reverse(const std::string& text, const TransformSettings& s,
                     const CompiledVocabulary& v, Parallelism use, std::size_t chunk) {
     auto stream = ParallelStream::Reverse(s, v, use);
-    std::string out;
-    if (chunk == 0) chunk = text.size() + 1;
-    for (std::size_t at = 0; at < text.size(); at += chunk)
-        stream.Feed(text.substr(at, chunk), out);
-    stream.Finish(out);
-    return out;
+    return Drain(stream, text, chunk);
 }
 
 TransformSettings Settings(TCaseMode mode, bool rules = true, bool appends = true) {
