@@ -583,9 +583,17 @@ def five_megabytes_run_in_the_worker_while_the_page_keeps_ticking(page, args):
     page.driver.execute_script(
         "window.ticks = 0; window.busyTicks = 0; setInterval(() => { ++window.ticks;"
         " if (document.getElementById('btnpreloz').hasAttribute('aria-busy')) ++window.busyTicks; },"
-        " 10);")
+        " 10);"
+        " window.busyCaptions = []; const button = document.getElementById('btnpreloz');"
+        " new MutationObserver(() => { if (button.hasAttribute('aria-busy'))"
+        " window.busyCaptions.push(button.textContent.trim()); })"
+        ".observe(button, {attributes: true, childList: true, characterData: true, subtree: true});")
     page.click("btnpreloz")
-    assert page.text("btnpreloz") == "Pracuji…"
+    WebDriverWait(page.driver, 120, poll_frequency=0.05).until(
+        lambda d: d.execute_script("return window.busyCaptions.length") > 0)
+    # The caption while the worker runs, recorded as it changes: a fast run may be
+    # over before a check after the click could read it.
+    assert "Pracuji…" in page.driver.execute_script("return window.busyCaptions")
     WebDriverWait(page.driver, 120, poll_frequency=0.05).until(
         lambda d: d.find_element(By.ID, "btnpreloz").get_attribute("aria-busy") is None)
     busy_ticks = page.driver.execute_script("return window.busyTicks")
