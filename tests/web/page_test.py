@@ -580,6 +580,14 @@ def five_megabytes_run_in_the_worker_while_the_page_keeps_ticking(page, args):
     assert len(text.encode("utf-8")) >= 5 * 1000 * 1000
     page.open(seed=9)
     page.paste("Memo1", text)
+    # Counts the runs handed to the worker: a run on the page's own thread never
+    # passes through here.
+    page.driver.execute_script(
+        "window.posted = 0; const length = document.getElementById('Memo1').value.length;"
+        " const post = Worker.prototype.postMessage;"
+        " Worker.prototype.postMessage = function (message) {"
+        " if (message && message.request && message.request.text.length === length) ++window.posted;"
+        " return post.apply(this, arguments); };")
     page.driver.execute_script(
         "window.ticks = 0; window.busyTicks = 0; setInterval(() => { ++window.ticks;"
         " if (document.getElementById('btnpreloz').hasAttribute('aria-busy')) ++window.busyTicks; },"
@@ -596,8 +604,11 @@ def five_megabytes_run_in_the_worker_while_the_page_keeps_ticking(page, args):
     assert "Pracuji…" in page.driver.execute_script("return window.busyCaptions")
     WebDriverWait(page.driver, 120, poll_frequency=0.05).until(
         lambda d: d.find_element(By.ID, "btnpreloz").get_attribute("aria-busy") is None)
+    assert page.driver.execute_script("return window.posted") == 1, "the run stayed on the page"
+    # A run on the page's thread would hold every tick back until it is over; a
+    # fast worker may be done within a few ticks, so one is the proof.
     busy_ticks = page.driver.execute_script("return window.busyTicks")
-    assert busy_ticks >= 5, f"the page's timer ticked {busy_ticks} times during the run"
+    assert busy_ticks >= 1, f"the page's timer ticked {busy_ticks} times during the run"
     assert page.text("btnpreloz") == "Kudrnej"
     same_bytes(page.value("Memo2"), kudrnej(args, text, "--seed=9"), "5 MB")
 
