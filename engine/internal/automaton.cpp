@@ -17,9 +17,9 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
     for (int b = 0; b < 256; ++b) {
         classOf_[b] = used[b] ? static_cast<std::uint8_t>(classes++) : 0;
     }
-    shift_ = 0;
-    while ((1u << shift_) < classes) ++shift_;
-    const std::size_t width = std::size_t{1} << shift_;
+    unsigned shift = 3;
+    while ((1u << shift) < classes) ++shift;
+    const std::size_t width = std::size_t{1} << shift;
 
     // Trie of the patterns, built in the transition table itself: kNone marks
     // a transition still missing.
@@ -38,7 +38,7 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
     for (std::size_t p = 0; p < patterns.size(); ++p) {
         std::size_t state = 0;
         for (const char c : patterns[p]) {
-            const std::size_t slot = (state << shift_) | classOf_[static_cast<unsigned char>(c)];
+            const std::size_t slot = (state << shift) | classOf_[static_cast<unsigned char>(c)];
             if (go[slot] == kNone) {
                 if (out.size() == kMaxStates) {  // too large: no table
                     next_ = {};
@@ -71,8 +71,8 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
     for (std::size_t head = 0; head < queue.size(); ++head) {
         const std::size_t u = queue[head];
         for (std::size_t c = 0; c < width; ++c) {
-            const std::size_t slot = (u << shift_) | c;
-            const std::uint16_t viaFail = go[(std::size_t{fail[u]} << shift_) | c];
+            const std::size_t slot = (u << shift) | c;
+            const std::uint16_t viaFail = go[(std::size_t{fail[u]} << shift) | c];
             if (go[slot] == kNone) {
                 go[slot] = viaFail;
                 continue;
@@ -84,16 +84,41 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
         }
     }
 
-    // Each transition becomes the step: the target shifted left by one, bit 0
-    // set when the target ends a pattern.
-    for (std::uint16_t& step : next_) {
-        step = static_cast<std::uint16_t>((unsigned{step} << 1) | (out[step].empty() ? 0u : 1u));
+    // The states that end a pattern are numbered last (the root, which ends
+    // none, stays 0), and each transition becomes the step of its target.
+    if (states * width > (std::size_t{1} << 19)) {  // steps would not fit 16 bits
+        next_ = {};
+        return;
     }
-    depth_ = std::move(depth);
-    outputBegin_.assign(states + 1, 0);
+    std::vector<std::uint16_t> number(states);
+    std::uint32_t numbered = 0;
+    for (const bool ends : {false, true}) {
+        for (std::size_t s = 0; s < states; ++s) {
+            if (out[s].empty() != ends) number[s] = static_cast<std::uint16_t>(numbered++);
+        }
+    }
+    rowShift_ = shift - 3;
+    std::uint32_t ending = 0;
+    for (std::size_t s = 0; s < states; ++s) ending += out[s].empty() ? 0u : 1u;
+    endsFrom_ = static_cast<std::uint32_t>(states - ending) << rowShift_;
+    std::vector<std::uint16_t> table(next_.size());
+    depth_.assign(states, 0);
     for (std::size_t s = 0; s < states; ++s) {
-        outputBegin_[s + 1] = outputBegin_[s] + static_cast<std::uint32_t>(out[s].size());
-        outputs_.insert(outputs_.end(), out[s].begin(), out[s].end());
+        const std::size_t row = std::size_t{number[s]} << shift;
+        for (std::size_t c = 0; c < width; ++c) {
+            table[row | c] =
+                static_cast<std::uint16_t>(number[next_[(s << shift) | c]] << rowShift_);
+        }
+        depth_[number[s]] = depth[s];
+    }
+    next_ = std::move(table);
+    outputBegin_.assign(states + 1, 0);
+    std::vector<std::size_t> byNumber(states);
+    for (std::size_t s = 0; s < states; ++s) byNumber[number[s]] = s;
+    for (std::size_t k = 0; k < states; ++k) {
+        const std::vector<std::uint32_t>& ends = out[byNumber[k]];
+        outputBegin_[k + 1] = outputBegin_[k] + static_cast<std::uint32_t>(ends.size());
+        outputs_.insert(outputs_.end(), ends.begin(), ends.end());
     }
     built_ = true;
 }

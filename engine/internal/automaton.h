@@ -2,9 +2,9 @@
 // A multi-pattern automaton over folded text: one walk over the bytes tells
 // after each byte which patterns end there. Internal to the engine.
 //
-//   Automaton a({"KV", "V"});  // walking "KVA" from state 0, step = a.Step(state, c)
-//   and state = step >> 1 for each byte c: only the step after 'V' has bit 0
-//   set, and that state's outputs are {0, 1}: both patterns end there.
+//   Automaton a({"KV", "V"});  // walking "KVA": step = a.Walk().Step(step, c)
+//   from step 0 for each byte c; only the step after 'V' Ends, and its
+//   outputs are {0, 1}: both patterns end there.
 #pragma once
 
 #include <cstddef>
@@ -19,46 +19,46 @@ public:
     // No table: Built() is false.
     Automaton() = default;
     // The automaton of `patterns` (none empty), pattern k reported as output k.
-    // Too many trie states (2^15 and more) leave it without a table.
+    // Too many trie states (2^15 and more), or a table of 2^19 entries and
+    // more, leave it without a table.
     explicit Automaton(const std::vector<std::string_view>& patterns);
 
     bool Built() const noexcept { return built_; }
 
-    // States are numbers below 2^15, the root 0. Step gives the next state
-    // shifted left by one, with bit 0 set when that state ends at least one
-    // pattern.
-    std::uint16_t Step(std::uint16_t state, char byte) const noexcept {
-        return next_[(static_cast<std::size_t>(state) << shift_) |
-                     classOf_[static_cast<unsigned char>(byte)]];
-    }
-    // The same through a cursor that keeps the table in registers for a loop.
+    // A walk goes from step to step, one byte at a time, from step 0 (the
+    // root). A step stands for one state: it is the state's row in the
+    // transition table divided by eight, so that the next row is found with
+    // one scaled add, and the states that end a pattern come last, so that
+    // a step Ends when it is at least EndsFrom().
     struct Walker {
         const std::uint16_t* next;
         const std::uint8_t* classOf;
-        unsigned shift;
-        // The state as a full word, which spares the loop a zero extension.
-        std::uint32_t Step(std::uint32_t state, char byte) const noexcept {
-            return next[(static_cast<std::size_t>(state) << shift) |
-                        classOf[static_cast<unsigned char>(byte)]];
+        // The step as a full word, which spares the loop a zero extension.
+        std::size_t Step(std::size_t step, char byte) const noexcept {
+            return next[(step << 3) + classOf[static_cast<unsigned char>(byte)]];
         }
     };
-    Walker Walk() const noexcept { return {next_.data(), classOf_, shift_}; }
-    // Length of the longest pattern prefix that the state stands for.
-    std::size_t Depth(std::uint16_t state) const noexcept { return depth_[state]; }
-    // The patterns that end in `state`.
-    const std::uint32_t* OutputsBegin(std::uint16_t state) const noexcept {
-        return outputs_.data() + outputBegin_[state];
+    Walker Walk() const noexcept { return {next_.data(), classOf_}; }
+    std::uint32_t EndsFrom() const noexcept { return endsFrom_; }
+    bool Ends(std::size_t step) const noexcept { return step >= endsFrom_; }
+    // Length of the longest pattern prefix that the step's state stands for.
+    std::size_t Depth(std::uint16_t step) const noexcept { return depth_[step >> rowShift_]; }
+    // The patterns that end in the step's state.
+    const std::uint32_t* OutputsBegin(std::uint16_t step) const noexcept {
+        return outputs_.data() + outputBegin_[step >> rowShift_];
     }
-    const std::uint32_t* OutputsEnd(std::uint16_t state) const noexcept {
-        return outputs_.data() + outputBegin_[state + 1u];
+    const std::uint32_t* OutputsEnd(std::uint16_t step) const noexcept {
+        return outputs_.data() + outputBegin_[(step >> rowShift_) + 1u];
     }
 
 private:
     // Dense transition table over byte classes: every byte that occurs in a
     // pattern has a class of its own, all others share class 0. Rows are
-    // padded to a power of two so that a state's row is state << shift_.
+    // padded to a power of two, at least 8, so that a state's row is
+    // state << (rowShift_ + 3) and its step state << rowShift_.
     std::uint8_t classOf_[256] = {};
-    unsigned shift_ = 0;
+    unsigned rowShift_ = 0;
+    std::uint32_t endsFrom_ = 0;
     std::vector<std::uint16_t> next_;
     std::vector<std::uint16_t> depth_;
     std::vector<std::uint32_t> outputBegin_;

@@ -102,11 +102,11 @@ void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map)
     }
 }
 
-// Marks every active rule from `first` on that ends in `state` at byte `end`
-// as pending and widens its bounds.
-void GroupRewriter::Found(std::uint16_t state, std::size_t end, std::size_t first) {
+// Marks every active rule from `first` on that ends in the state of `step` at
+// byte `end` as pending and widens its bounds.
+void GroupRewriter::Found(std::uint16_t step, std::size_t end, std::size_t first) {
     const Automaton& patterns = group_->Patterns();
-    for (const std::uint32_t* it = patterns.OutputsBegin(state); it != patterns.OutputsEnd(state);
+    for (const std::uint32_t* it = patterns.OutputsBegin(step); it != patterns.OutputsEnd(step);
          ++it) {
         const std::size_t rule = *it;
         if (rule < first || active_[rule] == 0) continue;
@@ -122,40 +122,37 @@ namespace {
 // Records the automaton's step after every byte of fold[0, size), walking
 // kParts parts of the text side by side (the last part takes what is left).
 // Each part after the first is walked from the root; then, part after part,
-// its start is walked again from the true state before it until the step is
+// its start is walked again from the true step before it until the step is
 // the one recorded (from there on every step is), which is after a few bytes.
 template <std::size_t kParts>
 void WalkParts(const Automaton::Walker walk, const char* fold, std::uint16_t* states,
                std::size_t size) {
     const std::size_t part = kParts > 1 ? size / kParts : 0;
-    std::uint32_t state[kParts] = {};
+    std::size_t step[kParts] = {};
     for (std::size_t i = 0; i < part; ++i) {
 #pragma GCC unroll 4
         for (std::size_t q = 0; q < kParts; ++q) {
-            const std::uint32_t step = walk.Step(state[q], fold[i + q * part]);
-            states[i + q * part] = static_cast<std::uint16_t>(step);
-            state[q] = step >> 1;
+            step[q] = walk.Step(step[q], fold[i + q * part]);
+            states[i + q * part] = static_cast<std::uint16_t>(step[q]);
         }
     }
     for (std::size_t j = kParts * part; j < size; ++j) {
-        const std::uint32_t step = walk.Step(state[kParts - 1], fold[j]);
-        states[j] = static_cast<std::uint16_t>(step);
-        state[kParts - 1] = step >> 1;
+        step[kParts - 1] = walk.Step(step[kParts - 1], fold[j]);
+        states[j] = static_cast<std::uint16_t>(step[kParts - 1]);
     }
     for (std::size_t q = 1; q < kParts; ++q) {
-        auto before = static_cast<std::uint16_t>(states[q * part - 1] >> 1);
+        std::size_t before = states[q * part - 1];
         for (std::size_t j = q * part; j < size; ++j) {
-            const auto step = static_cast<std::uint16_t>(walk.Step(before, fold[j]));
-            if (step == states[j]) break;
-            states[j] = step;
-            before = static_cast<std::uint16_t>(step >> 1);
+            before = walk.Step(before, fold[j]);
+            if (before == states[j]) break;
+            states[j] = static_cast<std::uint16_t>(before);
         }
     }
 }
 
 }  // namespace
 
-// Scans the whole piece, recording the state after every byte.
+// Scans the whole piece, recording the step after every byte.
 void GroupRewriter::ScanAll(std::size_t first) {
     const RuleGroup& group = *group_;
     if (!group.Patterns().Built()) {
@@ -179,23 +176,29 @@ void GroupRewriter::ScanAll(std::size_t first) {
         WalkParts<1>(group.Patterns().Walk(), fold, states, size);
     }
     // Then every byte where a pattern ends.
+    const std::uint32_t endsFrom = group.Patterns().EndsFrom();
     std::size_t j = 0;
 #if defined(__SSE2__)
-    // Sixteen steps at a time: bit 0 of each moved to the top of its word,
-    // and the words packed into bytes that keep their sign.
-    for (; j + 16 <= size; j += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j + 8));
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_packs_epi16(_mm_slli_epi16(a, 15), _mm_slli_epi16(b, 15))));
-        for (; mask != 0; mask &= mask - 1) {
-            const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask));
-            Found(static_cast<std::uint16_t>(states[at] >> 1), at + 1, first);
+    // Sixteen steps at a time, compared as signed words after flipping the
+    // top bit, and the comparisons packed into bytes that keep their sign.
+    if (endsFrom > 0 && endsFrom <= 0xFFFF) {
+        const __m128i top = _mm_set1_epi16(static_cast<short>(0x8000));
+        const __m128i below = _mm_set1_epi16(static_cast<short>((endsFrom - 1) ^ 0x8000));
+        for (; j + 16 <= size; j += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j + 8));
+            auto mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(_mm_xor_si128(a, top), below),
+                                                  _mm_cmpgt_epi16(_mm_xor_si128(b, top), below))));
+            for (; mask != 0; mask &= mask - 1) {
+                const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask));
+                Found(states[at], at + 1, first);
+            }
         }
     }
 #endif
     for (; j < size; ++j) {
-        if (states[j] & 1u) Found(static_cast<std::uint16_t>(states[j] >> 1), j + 1, first);
+        if (states[j] >= endsFrom) Found(states[j], j + 1, first);
     }
 }
 
@@ -225,7 +228,7 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
         std::size_t j = startOf(k);
         std::size_t replacementEnd = j + rlen;
         std::size_t next = nextStart(k);
-        std::uint16_t state = j > 0 ? static_cast<std::uint16_t>(states[j - 1] >> 1) : 0;
+        std::size_t step = j > 0 ? states[j - 1] : 0;
         const Automaton::Walker walk = group.Patterns().Walk();
         for (; j < size_; ++j) {
             if (j == next) {
@@ -233,12 +236,12 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
                 replacementEnd = j + rlen;
                 next = nextStart(k);
             }
-            const auto step = static_cast<std::uint16_t>(walk.Step(state, fold[j]));
-            state = static_cast<std::uint16_t>(step >> 1);
-            if (step & 1u) Found(state, j + 1, first);
-            const bool inStep = j >= replacementEnd && states[j] == step &&
-                                group.Patterns().Depth(state) <= j + 1 - replacementEnd;
-            states[j] = step;
+            step = walk.Step(step, fold[j]);
+            const auto recorded = static_cast<std::uint16_t>(step);
+            if (group.Patterns().Ends(step)) Found(recorded, j + 1, first);
+            const bool inStep = j >= replacementEnd && states[j] == recorded &&
+                                group.Patterns().Depth(recorded) <= j + 1 - replacementEnd;
+            states[j] = recorded;
             if (inStep) break;
         }
         ++k;

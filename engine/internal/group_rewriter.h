@@ -38,7 +38,7 @@ private:
     void Load(std::string_view piece, bool lower, const CharMap* map);
     void ScanAll(std::size_t first);
     void Rescan(std::size_t rule, std::size_t first);
-    void Found(std::uint16_t state, std::size_t end, std::size_t first);
+    void Found(std::uint16_t step, std::size_t end, std::size_t first);
     void FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to);
     void Apply(std::size_t rule);
     void Reserve(std::size_t size);
@@ -51,9 +51,8 @@ private:
     static constexpr std::size_t kNowhere = ~std::size_t{0};
     std::vector<std::uint32_t> lengths_;  // of each rule's pattern
     std::vector<std::size_t> matches_;    // where the current rule's occurrences start
-    // The piece, its folded form, and the automaton's step after each byte
-    // (the state shifted left by one, bit 0 set where a pattern ends), all
-    // kept in step as rules rewrite the piece.
+    // The piece, its folded form, and the automaton's step after each byte,
+    // all kept in step as rules rewrite the piece.
     std::vector<char> text_;
     std::vector<char> fold_;
     std::vector<std::uint16_t> steps_;
