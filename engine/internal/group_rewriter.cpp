@@ -129,6 +129,8 @@ void WalkParts(const Automaton::Walker walk, const char* fold, std::uint16_t* st
                std::size_t size) {
     const std::size_t part = kParts > 1 ? size / kParts : 0;
     std::size_t step[kParts] = {};
+    // Two bytes of each part per round halve the loop's own instructions.
+#pragma GCC unroll 2
     for (std::size_t i = 0; i < part; ++i) {
 #pragma GCC unroll 4
         for (std::size_t q = 0; q < kParts; ++q) {
