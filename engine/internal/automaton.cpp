@@ -21,104 +21,119 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
     while ((1u << shift) < classes) ++shift;
     const std::size_t width = std::size_t{1} << shift;
 
-    // Trie of the patterns, built in the transition table itself: kNone marks
-    // a transition still missing.
+    // Trie of the patterns: kNone marks a transition it does not have. Each
+    // state keeps its children as a list (first child, next sibling) and the
+    // patterns that end in it as another (first, next, in table order).
     constexpr std::size_t kMaxStates = 1u << 15;
     constexpr std::uint16_t kNone = 0xFFFF;
+    constexpr std::uint32_t kEnd = 0xFFFFFFFF;
     std::size_t bound = 1;  // states the trie can need
     for (const std::string_view pattern : patterns) bound += pattern.size();
     bound = std::min(bound, kMaxStates);
-    std::vector<std::uint16_t>& go = next_;
-    go.reserve(bound * width);
-    go.assign(width, kNone);
-    std::vector<std::vector<std::uint32_t>> out(1);
-    out.reserve(bound);
+    std::vector<std::uint16_t> trie(width, kNone);
+    trie.reserve(bound * width);
     std::vector<std::uint16_t> depth(1, 0);
-    depth.reserve(bound);
+    std::vector<std::uint16_t> firstChild(1, 0);  // 0: none (the root is no child)
+    std::vector<std::uint16_t> sibling(1, 0);
+    std::vector<std::uint8_t> classIn(1, 0);  // class of the edge into the state
+    std::vector<std::uint32_t> firstEnd(1, kEnd);
+    std::vector<std::uint32_t> lastEnd(1, kEnd);
+    std::vector<std::uint32_t> nextEnd(patterns.size(), kEnd);
     for (std::size_t p = 0; p < patterns.size(); ++p) {
         std::size_t state = 0;
         for (const char c : patterns[p]) {
-            const std::size_t slot = (state << shift) | classOf_[static_cast<unsigned char>(c)];
-            if (go[slot] == kNone) {
-                if (out.size() == kMaxStates) {  // too large: no table
-                    next_ = {};
-                    return;
-                }
-                go[slot] = static_cast<std::uint16_t>(out.size());
-                go.resize(go.size() + width, kNone);
-                out.emplace_back();
+            const std::uint8_t cls = classOf_[static_cast<unsigned char>(c)];
+            const std::size_t slot = (state << shift) | cls;
+            if (trie[slot] == kNone) {
+                const std::size_t child = depth.size();
+                if (child == kMaxStates) return;  // too large: no table
+                trie[slot] = static_cast<std::uint16_t>(child);
+                trie.resize(trie.size() + width, kNone);
                 depth.push_back(static_cast<std::uint16_t>(depth[state] + 1));
+                sibling.push_back(firstChild[state]);
+                firstChild[state] = static_cast<std::uint16_t>(child);
+                firstChild.push_back(0);
+                classIn.push_back(cls);
+                firstEnd.push_back(kEnd);
+                lastEnd.push_back(kEnd);
             }
-            state = go[slot];
+            state = trie[slot];
         }
-        out[state].push_back(static_cast<std::uint32_t>(p));
-    }
-    const std::size_t states = out.size();
-
-    // Failure links breadth first, completing the transitions into a DFA and
-    // merging each state's outputs with those of its failure state (whose
-    // row is complete by then: it is nearer the root).
-    std::vector<std::uint16_t> fail(states, 0);
-    std::vector<std::uint16_t> queue;
-    queue.reserve(states);
-    for (std::size_t c = 0; c < width; ++c) {
-        if (go[c] == kNone) {
-            go[c] = 0;
+        const auto pattern = static_cast<std::uint32_t>(p);
+        if (firstEnd[state] == kEnd) {
+            firstEnd[state] = pattern;
         } else {
-            queue.push_back(go[c]);
+            nextEnd[lastEnd[state]] = pattern;
         }
+        lastEnd[state] = pattern;
     }
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-        const std::size_t u = queue[head];
-        for (std::size_t c = 0; c < width; ++c) {
-            const std::size_t slot = (u << shift) | c;
-            const std::uint16_t viaFail = go[(std::size_t{fail[u]} << shift) | c];
-            if (go[slot] == kNone) {
-                go[slot] = viaFail;
-                continue;
+    const std::size_t states = depth.size();
+    if (states * width > (std::size_t{1} << 19)) return;  // steps would not fit 16 bits
+
+    // Failure links breadth first: the failure state of a child is where the
+    // failure state of its parent goes by the same byte, following failure
+    // links while the trie has no such edge. A state ends a pattern when it or
+    // a state on its failure chain does (those are nearer the root).
+    std::vector<std::uint16_t> fail(states, 0);
+    std::vector<std::uint8_t> ends(states, 0);
+    std::vector<std::uint16_t> order;  // breadth first
+    order.reserve(states);
+    order.push_back(0);
+    for (std::size_t head = 0; head < order.size(); ++head) {
+        const std::size_t u = order[head];
+        for (std::size_t v = firstChild[u]; v != 0; v = sibling[v]) {
+            std::size_t f = 0;
+            if (u != 0) {
+                std::size_t s = fail[u];
+                while (s != 0 && trie[(s << shift) | classIn[v]] == kNone) s = fail[s];
+                const std::uint16_t to = trie[(s << shift) | classIn[v]];
+                f = to == kNone ? 0 : to;
             }
-            const std::uint16_t v = go[slot];
-            fail[v] = viaFail;
-            out[v].insert(out[v].end(), out[viaFail].begin(), out[viaFail].end());
-            queue.push_back(v);
+            fail[v] = static_cast<std::uint16_t>(f);
+            ends[v] = firstEnd[v] != kEnd || ends[f] != 0 ? 1 : 0;
+            order.push_back(static_cast<std::uint16_t>(v));
         }
     }
 
     // The states that end a pattern are numbered last (the root, which ends
-    // none, stays 0), and each transition becomes the step of its target.
-    if (states * width > (std::size_t{1} << 19)) {  // steps would not fit 16 bits
-        next_ = {};
-        return;
-    }
+    // none, stays 0). A state's row is its failure state's row with its own
+    // trie edges written over it (the root's row: its edges, else the root).
     std::vector<std::uint16_t> number(states);
     std::uint32_t numbered = 0;
-    for (const bool ends : {false, true}) {
+    for (const int ending : {0, 1}) {
         for (std::size_t s = 0; s < states; ++s) {
-            if (out[s].empty() != ends) number[s] = static_cast<std::uint16_t>(numbered++);
+            if (ends[s] == ending) number[s] = static_cast<std::uint16_t>(numbered++);
         }
     }
     rowShift_ = shift - 3;
     std::uint32_t ending = 0;
-    for (std::size_t s = 0; s < states; ++s) ending += out[s].empty() ? 0u : 1u;
+    for (std::size_t s = 0; s < states; ++s) ending += ends[s];
     endsFrom_ = static_cast<std::uint32_t>(states - ending) << rowShift_;
-    std::vector<std::uint16_t> table(next_.size());
-    depth_.assign(states, 0);
-    for (std::size_t s = 0; s < states; ++s) {
-        const std::size_t row = std::size_t{number[s]} << shift;
-        for (std::size_t c = 0; c < width; ++c) {
-            table[row | c] =
-                static_cast<std::uint16_t>(number[next_[(s << shift) | c]] << rowShift_);
+    next_.assign(states * width, 0);
+    for (const std::size_t u : order) {
+        std::uint16_t* row = next_.data() + (std::size_t{number[u]} << shift);
+        if (u != 0) {
+            const std::uint16_t* from = next_.data() + (std::size_t{number[fail[u]]} << shift);
+            std::copy(from, from + width, row);
         }
+        for (std::size_t v = firstChild[u]; v != 0; v = sibling[v]) {
+            row[classIn[v]] = static_cast<std::uint16_t>(number[v] << rowShift_);
+        }
+    }
+
+    // Each state's patterns: its own, then those of its failure chain.
+    depth_.assign(states, 0);
+    std::vector<std::size_t> byNumber(states);
+    for (std::size_t s = 0; s < states; ++s) {
+        byNumber[number[s]] = s;
         depth_[number[s]] = depth[s];
     }
-    next_ = std::move(table);
     outputBegin_.assign(states + 1, 0);
-    std::vector<std::size_t> byNumber(states);
-    for (std::size_t s = 0; s < states; ++s) byNumber[number[s]] = s;
     for (std::size_t k = 0; k < states; ++k) {
-        const std::vector<std::uint32_t>& ends = out[byNumber[k]];
-        outputBegin_[k + 1] = outputBegin_[k] + static_cast<std::uint32_t>(ends.size());
-        outputs_.insert(outputs_.end(), ends.begin(), ends.end());
+        for (std::size_t s = byNumber[k]; s != 0; s = fail[s]) {
+            for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p]) outputs_.push_back(p);
+        }
+        outputBegin_[k + 1] = static_cast<std::uint32_t>(outputs_.size());
     }
     built_ = true;
 }
