@@ -127,8 +127,8 @@ using SpecialBytesFn = std::uint64_t (*)(const char*, const __m128i*) noexcept;
 
 }  // namespace
 
-std::size_t CharMap::WriteOther(const char* text, std::size_t i, std::size_t n,
-                                char*& w) const noexcept {
+CharMap::Written CharMap::WriteOther(const char* text, std::size_t i, std::size_t n,
+                                     char* w) const noexcept {
     const std::string_view whole(text, n);
     const auto b = static_cast<unsigned char>(text[i]);
     const std::size_t size = CharSize(whole, i);
@@ -147,7 +147,7 @@ std::size_t CharMap::WriteOther(const char* text, std::size_t i, std::size_t n,
         std::memcpy(w, text + i, size);
         w += size;
     }
-    return size;
+    return {size, w};
 }
 
 std::size_t CharMap::Apply(const char* text, std::size_t n, char* out) const noexcept {
@@ -194,6 +194,9 @@ std::size_t CharMap::Apply(const char* text, std::size_t n, char* out) const noe
             mask |= std::uint64_t{special_[static_cast<unsigned char>(text[base + k])]} << k;
         return mask;
     };
+    // In a local, which the stores through `w` (a char pointer, which may
+    // alias anything) do not make the loop load again.
+    const Short* const entries = entries_.data();
     for (std::size_t base = 0; base < n; base += 64) {
         for (std::uint64_t mask = specials(base); mask != 0; mask &= mask - 1) {
             const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
@@ -205,13 +208,15 @@ std::size_t CharMap::Apply(const char* text, std::size_t n, char* out) const noe
             const auto next = static_cast<unsigned char>(at + 1 < n ? text[at + 1] : 0);
             const unsigned two = static_cast<unsigned>(utf8::kLead2.Holds(b)) &
                                  static_cast<unsigned>(utf8::IsContinuation(next));
-            const Short& entry = entries_[two != 0 ? TwoByteIndex(b, next) : std::size_t{b}];
+            const Short& entry = entries[two != 0 ? TwoByteIndex(b, next) : std::size_t{b}];
             if ((b < 0x80 || two != 0) && entry.Size != kLong) {
                 std::memcpy(w, entry.Bytes, 16);
                 w += entry.Size;
                 done = at + 1 + two;
             } else {
-                done = at + WriteOther(text, at, n, w);
+                const Written written = WriteOther(text, at, n, w);
+                done = at + written.Taken;
+                w = written.End;
             }
         }
     }

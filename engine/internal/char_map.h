@@ -43,8 +43,13 @@ private:
     std::string_view LongImage(std::string_view c) const noexcept;
     // Writes the image of the character at text[i] that Apply's table of
     // short images does not cover (longer characters, bytes that begin none,
-    // images kept in images_) to `w`; returns the bytes it took from the text.
-    std::size_t WriteOther(const char* text, std::size_t i, std::size_t n, char*& w) const noexcept;
+    // images kept in images_) to `w`; returns the bytes it took from the text
+    // and the end of what it wrote.
+    struct Written {
+        std::size_t Taken;
+        char* End;
+    };
+    Written WriteOther(const char* text, std::size_t i, std::size_t n, char* w) const noexcept;
 
     // Images by character: single bytes (ASCII characters, and any other byte
     // as itself) at their value, then all 2^11 two-byte characters at 256 plus
