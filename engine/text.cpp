@@ -66,6 +66,25 @@ constexpr ByteMaps MakeByteMaps() {
 constexpr ByteMaps kUpperMaps = MakeByteMaps<true>();
 constexpr ByteMaps kLowerMaps = MakeByteMaps<false>();
 
+// The continuation byte after one of the three lead bytes, mapped, looked up
+// by the two bytes read as one little-endian word with the mask kPairMask
+// (the lead's low two bits, 3, 0 and 1, and the continuation's low six).
+constexpr std::size_t kPairMask = 0x3F03;
+using PairMap = std::array<unsigned char, kPairMask + 1>;
+
+template <bool kUpper>
+constexpr PairMap MakePairMap() {
+    PairMap m{};
+    const auto& cont = kUpper ? kCase.upper : kCase.lower;
+    for (std::size_t lead = 0; lead < 3; ++lead) {
+        for (std::size_t c = 0; c < 64; ++c) m[(c << 8) | ((0xC3 + lead) & 3)] = cont[lead][c];
+    }
+    return m;
+}
+
+constexpr PairMap kUpperPairs = MakePairMap<true>();
+constexpr PairMap kLowerPairs = MakePairMap<false>();
+
 template <bool kUpper>
 void MapCaseInto(std::string_view text, char* out) noexcept {
     const ByteMaps& maps = kUpper ? kUpperMaps : kLowerMaps;
@@ -73,32 +92,40 @@ void MapCaseInto(std::string_view text, char* out) noexcept {
     const std::size_t n = text.size();
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: the ASCII letters in one go (bytes from 0x80
-    // up compare as negative, so they are never taken for letters), then the
-    // continuation bytes that follow one of the three lead bytes one by one.
-    const __m128i first = _mm_set1_epi8(kUpper ? 'a' - 1 : 'A' - 1);
-    const __m128i last = _mm_set1_epi8(kUpper ? 'z' + 1 : 'Z' + 1);
+    // Sixteen bytes at a time: the ASCII letters in one go (moved so that
+    // the letters are the lowest signed bytes: bytes from 0x80 up are never
+    // taken for letters), then the continuation bytes that follow one of the
+    // three lead bytes one by one.
+    const PairMap& pairs = kUpper ? kUpperPairs : kLowerPairs;
+    const __m128i toLetters = _mm_set1_epi8(static_cast<char>(0x80 - (kUpper ? 'a' : 'A')));
+    const __m128i afterLetters = _mm_set1_epi8(static_cast<char>(0x80 + 26));
     const __m128i bit5 = _mm_set1_epi8(0x20);
-    const __m128i beforeLead = _mm_set1_epi8(static_cast<char>(0xC3 - 1));
-    const __m128i afterLead = _mm_set1_epi8(static_cast<char>(0xC5 + 1));
+    const __m128i toLeads = _mm_set1_epi8(static_cast<char>(0x80 - 0xC3));
+    const __m128i afterLeads = _mm_set1_epi8(static_cast<char>(0x80 + 3));
     const __m128i leadStart = _mm_set1_epi8(static_cast<char>(0xC0));
-    for (; i + 16 <= n; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i letters =
-            _mm_and_si128(_mm_cmpgt_epi8(block, first), _mm_cmplt_epi8(block, last));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+    // `before`: the byte before each byte of the block.
+    auto block16 = [&](std::size_t at, __m128i block, __m128i before) {
+        const __m128i letters = _mm_cmpgt_epi8(afterLetters, _mm_add_epi8(block, toLetters));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
                          _mm_xor_si128(block, _mm_and_si128(letters, bit5)));
-        // The byte before each byte of the block (none before the first byte of the text).
-        const __m128i before = i > 0 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i - 1))
-                                     : _mm_slli_si128(block, 1);
-        const __m128i afterLeadByte =
-            _mm_and_si128(_mm_cmpgt_epi8(before, beforeLead), _mm_cmplt_epi8(before, afterLead));
+        const __m128i afterLead = _mm_cmpgt_epi8(afterLeads, _mm_add_epi8(before, toLeads));
         const __m128i continuation = _mm_cmplt_epi8(block, leadStart);  // 0x80..0xBF
         auto mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(afterLeadByte, continuation)));
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(afterLead, continuation)));
         for (; mask != 0; mask &= mask - 1) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            out[at] = static_cast<char>(maps.row[maps.kind[in[at - 1]]][in[at]]);
+            const std::size_t k = at + static_cast<std::size_t>(__builtin_ctz(mask));
+            std::uint16_t pair;
+            std::memcpy(&pair, in + k - 1, 2);
+            out[k] = static_cast<char>(pairs[pair & kPairMask]);
+        }
+    };
+    if (n >= 16) {
+        // None before the first byte of the text.
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        block16(0, first, _mm_slli_si128(first, 1));
+        for (i = 16; i + 16 <= n; i += 16) {
+            block16(i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i - 1)));
         }
     }
 #endif
