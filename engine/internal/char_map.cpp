@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "engine/text.h"
@@ -106,7 +105,8 @@ namespace {
 // Bit k set where block[k] (k < 64) is from 0xC0 up or, with bit 5 set, one
 // of the first kNeedles needles.
 template <std::size_t kNeedles>
-std::uint64_t SpecialBytes(const char* block, const __m128i* needles) noexcept {
+[[gnu::always_inline]] inline std::uint64_t SpecialBytes(const char* block,
+                                                         const __m128i* needles) noexcept {
     const __m128i bit5 = _mm_set1_epi8(0x20);
     const __m128i lead = _mm_set1_epi8(static_cast<char>(0xC0));
     std::uint64_t mask = 0;
@@ -121,8 +121,6 @@ std::uint64_t SpecialBytes(const char* block, const __m128i* needles) noexcept {
     }
     return mask;
 }
-
-using SpecialBytesFn = std::uint64_t (*)(const char*, const __m128i*) noexcept;
 #endif
 
 }  // namespace
@@ -151,6 +149,35 @@ CharMap::Written CharMap::WriteOther(const char* text, std::size_t i, std::size_
 }
 
 std::size_t CharMap::Apply(const char* text, std::size_t n, char* out) const noexcept {
+    // The search for the few mapped ASCII characters compiled for their number.
+    switch (asciiCount_) {
+        case 0:
+            return Map<0>(text, n, out);
+        case 1:
+            return Map<1>(text, n, out);
+        case 2:
+            return Map<2>(text, n, out);
+        case 3:
+            return Map<3>(text, n, out);
+        case 4:
+            return Map<4>(text, n, out);
+        case 5:
+            return Map<5>(text, n, out);
+        case 6:
+            return Map<6>(text, n, out);
+        case 7:
+            return Map<7>(text, n, out);
+        case 8:
+            return Map<8>(text, n, out);
+        default:
+            return Map<kAsciiSeen + 1>(text, n, out);
+    }
+}
+
+// kNeedles: the number of mapped ASCII characters, or kAsciiSeen + 1 when
+// there are too many to compare with each.
+template <std::size_t kNeedles>
+std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexcept {
     char* w = out;
     std::size_t done = 0;  // text[0, done) is written
     // Copies text[done, to) to w: 32 bytes at a time where the text has them
@@ -171,22 +198,16 @@ std::size_t CharMap::Apply(const char* text, std::size_t n, char* out) const noe
 #if defined(__SSE2__)
     __m128i needles[kAsciiSeen];
     for (std::size_t k = 0; k < kAsciiSeen; ++k) needles[k] = _mm_set1_epi8(asciiMapped_[k]);
-    static constexpr SpecialBytesFn kSpecialBytes[] = {
-        SpecialBytes<0>, SpecialBytes<1>, SpecialBytes<2>, SpecialBytes<3>, SpecialBytes<4>,
-        SpecialBytes<5>, SpecialBytes<6>, SpecialBytes<7>, SpecialBytes<8>};
-    static_assert(std::size(kSpecialBytes) == kAsciiSeen + 1);
-    const SpecialBytesFn specialBytes =
-        asciiCount_ <= kAsciiSeen ? kSpecialBytes[asciiCount_] : nullptr;
 #endif
     auto specials = [&](std::size_t base) {
         const std::size_t count = std::min<std::size_t>(64, n - base);
 #if defined(__SSE2__)
-        if (specialBytes != nullptr) {
-            if (count == 64) return specialBytes(text + base, needles);
+        if constexpr (kNeedles <= kAsciiSeen) {
+            if (count == 64) return SpecialBytes<kNeedles>(text + base, needles);
             // The last bytes, with zeros after them that count for nothing.
             char last[64] = {};
             std::memcpy(last, text + base, count);
-            return specialBytes(last, needles) & ((std::uint64_t{1} << count) - 1);
+            return SpecialBytes<kNeedles>(last, needles) & ((std::uint64_t{1} << count) - 1);
         }
 #endif
         std::uint64_t mask = 0;

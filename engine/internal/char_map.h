@@ -41,6 +41,8 @@ private:
 
     void Set(std::string_view c, std::string_view image);
     std::string_view LongImage(std::string_view c) const noexcept;
+    template <std::size_t kNeedles>
+    std::size_t Map(const char* text, std::size_t n, char* out) const noexcept;
     // Writes the image of the character at text[i] that Apply's table of
     // short images does not cover (longer characters, bytes that begin none,
     // images kept in images_) to `w`; returns the bytes it took from the text
