@@ -225,6 +225,7 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
     const char* fold = fold_.data();
     std::uint16_t* states = steps_.data();
     auto nextStart = [&](std::size_t k) { return k + 1 < count ? startOf(k + 1) : kNowhere; };
+    const std::size_t endsFrom = group.Patterns().EndsFrom();
     std::size_t k = 0;
     while (k < count) {
         std::size_t j = startOf(k);
@@ -240,7 +241,7 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
             }
             step = walk.Step(step, fold[j]);
             const auto recorded = static_cast<std::uint16_t>(step);
-            if (group.Patterns().Ends(step)) Found(recorded, j + 1, first);
+            if (step >= endsFrom) Found(recorded, j + 1, first);
             const bool inStep = j >= replacementEnd && states[j] == recorded &&
                                 group.Patterns().Depth(recorded) <= j + 1 - replacementEnd;
             states[j] = recorded;
