@@ -616,6 +616,61 @@ bool SomeGroupWithoutAutomaton(const CompiledRules& rules) {
     return false;
 }
 
+// True when every rule group of the compiled table has an automaton.
+bool EveryGroupWithAutomaton(const CompiledRules& rules) {
+    for (const detail::RuleSet::Stage& stage : rules.Set()->Stages()) {
+        if (stage.Group && !stage.Group->Patterns().Built()) return false;
+    }
+    return true;
+}
+
+TEST(Differential, AutomatonOfEveryRowWidth) {
+    // The scan finds a state's row by scaling its step by eight, and rows are
+    // as wide as the byte values of the patterns (padded to at least 8): one
+    // byte value, a few dozen, nearly all of them.
+    const struct {
+        const char* name;
+        int values;  // byte values the rules and the text are made of
+    } rows[] = {
+        {"one_byte_value_rows_of_eight", 1},
+        {"forty_byte_values_rows_of_sixty_four", 40},
+        {"two_hundred_fifty_byte_values_rows_of_two_hundred_fifty_six", 250},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::mt19937 random(11);
+        std::string alphabet;  // 'a' first, then on through every byte value but 0
+        for (int k = 0; k < row.values; ++k) alphabet += static_cast<char>(1 + (96 + k) % 255);
+        const auto some = [&](std::size_t n) {
+            std::string out;
+            for (std::size_t i = 0; i < n; ++i) out += alphabet[random() % alphabet.size()];
+            return out;
+        };
+        VocabularyStore store;
+        store.ForwardRules = RuleTable(120);
+        store.ReverseRules = RuleTable(120);
+        for (std::size_t r = 0; r < 120; ++r) {
+            // The first rules hold every byte value between them.
+            std::string pattern;
+            for (std::size_t k = 0; k < 3; ++k) pattern += alphabet[(3 * r + k) % alphabet.size()];
+            pattern = pattern.substr(0, 1 + r % 3) + some(r % 4);
+            const std::string replacement = some(r % 5);
+            store.ForwardRules.Append(pattern, replacement, static_cast<std::uint8_t>(r % 4));
+            store.ReverseRules.Append(pattern, replacement, 1);
+        }
+        const Vocabulary v(std::move(store));
+        ASSERT_TRUE(EveryGroupWithAutomaton(v.compiled.Forward()));
+        ASSERT_TRUE(EveryGroupWithAutomaton(v.compiled.Reverse()));
+        const TransformSettings s = testing::RulesOnly();
+        for (int t = 0; t < 3; ++t) {
+            const std::string text = some(3000);
+            for (std::uint32_t seed = 0; seed < 3; ++seed)
+                ASSERT_TRUE(SameMangle(text, s, seed, v));
+            ASSERT_TRUE(SameRestore(text, s, v));
+        }
+    }
+}
+
 TEST(Differential, TableTooLargeForTheAutomaton) {
     // Over 32768 trie states: every rule is then a candidate everywhere.
     std::mt19937 random(3);
