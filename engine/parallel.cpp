@@ -106,13 +106,16 @@ public:
             single_->Feed(chunk, out);
             return;
         }
-        pending_.append(chunk);
+        // Blocks are cut from pending_ and the chunk as they follow each
+        // other, so that every byte is copied once, into its block.
         while (true) {
-            const std::size_t end = BlockEnd();
+            const std::size_t end = BlockEnd(chunk);
             if (end == 0) break;
             StartWorkers();
-            Dispatch(end, false);
+            Dispatch(end, chunk, false);
         }
+        pending_.append(chunk);
+        if (pending_.size() >= blockSize_) scanned_ = pending_.size();
         Collect(out, false);
     }
 
@@ -120,7 +123,8 @@ public:
         if (single_) return;
         std::size_t end = pending_.size();
         while (end > 0 && !cuts_[static_cast<unsigned char>(pending_[end - 1])]) --end;
-        if (end > 0) Dispatch(end, false);
+        std::string_view none;
+        if (end > 0) Dispatch(end, none, false);
         Collect(out, true);
     }
 
@@ -135,7 +139,8 @@ public:
             single_->Finish(out);
             return;
         }
-        Dispatch(pending_.size(), true);
+        std::string_view none;
+        Dispatch(pending_.size(), none, true);
         Collect(out, true);
         if (!caseChange_) out.append(opening_.Ending);
     }
@@ -164,28 +169,36 @@ private:
         return TransformStream::Forward(settings_, vocabulary_, *generator_);
     }
 
-    // The length of the block to cut off the front of pending_, or 0.
-    std::size_t BlockEnd() {
-        if (pending_.size() < blockSize_) return 0;
+    // The length of the block to cut off the front of pending_ followed
+    // by `chunk`, or 0.
+    std::size_t BlockEnd(std::string_view chunk) const {
+        const std::size_t held = pending_.size();
+        const std::size_t size = held + chunk.size();
+        if (size < blockSize_) return 0;
+        const auto cut = [&](std::size_t i) {
+            return cuts_[static_cast<unsigned char>(i < held ? pending_[i] : chunk[i - held])];
+        };
         for (std::size_t i = blockSize_; i > 0; --i) {
-            if (cuts_[static_cast<unsigned char>(pending_[i - 1])]) return i;
+            if (cut(i - 1)) return i;
         }
-        for (std::size_t i = std::max(blockSize_, scanned_); i < pending_.size(); ++i) {
-            if (cuts_[static_cast<unsigned char>(pending_[i])]) return i + 1;
+        for (std::size_t i = std::max(blockSize_, scanned_); i < size; ++i) {
+            if (cut(i)) return i + 1;
         }
-        scanned_ = pending_.size();
         return 0;
     }
 
+    // The calling thread is one of the threads: it rewrites blocks too
+    // while it waits (Collect), so threads_ - 1 are started.
     void StartWorkers() {
         if (!workers_.empty() || threads_ < 2) return;
-        for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+        for (unsigned i = 1; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
     }
 
-    // Cuts the first `end` bytes of pending_ off as the next block. Blocks
-    // and their buffers are used again, so that a long run allocates (and
-    // the system maps fresh pages) only for its first few blocks.
-    void Dispatch(std::size_t end, bool last) {
+    // Cuts the first `end` bytes of pending_ followed by `chunk` off as the
+    // next block; `chunk` loses what went into it. Blocks and their buffers
+    // are used again, so that a long run allocates (and the system maps
+    // fresh pages) only for its first few blocks.
+    void Dispatch(std::size_t end, std::string_view& chunk, bool last) {
         if (!opened_) {
             opened_ = true;
             if (direction_ == Direction::Forward) {
@@ -193,9 +206,15 @@ private:
             }
         }
         std::unique_ptr<Block> block = Spare();
-        block->input.swap(pending_);
-        pending_.assign(block->input, end);
-        block->input.resize(end);
+        if (end <= pending_.size()) {
+            block->input.assign(pending_, 0, end);
+            pending_.erase(0, end);
+        } else {
+            block->input.assign(pending_);
+            block->input.append(chunk.substr(0, end - pending_.size()));
+            chunk.remove_prefix(end - pending_.size());
+            pending_.clear();
+        }
         scanned_ = 0;
         block->last = last;
         Block* b = block.get();
@@ -222,7 +241,14 @@ private:
     }
 
     std::unique_ptr<Block> Spare() {
-        if (spare_.empty()) return std::make_unique<Block>();
+        if (spare_.empty()) {
+            // Room for a block a little over its size and a longer output,
+            // so that the buffers are seldom allocated again.
+            auto block = std::make_unique<Block>();
+            block->input.reserve(blockSize_ + blockSize_ / 2);
+            block->text.reserve(blockSize_ + blockSize_ / 2);
+            return block;
+        }
         std::unique_ptr<Block> block = std::move(spare_.back());
         spare_.pop_back();
         block->input.clear();
@@ -242,7 +268,10 @@ private:
     }
 
     // Hands on the output of the blocks done, in order; with `all` until
-    // every block is done, otherwise until few enough are in flight.
+    // every block is done, otherwise until few enough are in flight. Rather
+    // than wait, the calling thread runs the next queued task itself: the
+    // threads started and this one keep as many cores busy as were asked
+    // for, and none waits for the others to be woken.
     void Collect(std::string& out, bool all) {
         std::unique_lock lock(mutex_);
         while (!blocks_.empty()) {
@@ -255,6 +284,14 @@ private:
                 continue;
             }
             if (!all && blocks_.size() <= maxInFlight_) break;
+            if (!tasks_.empty()) {
+                Block* task = tasks_.front();
+                tasks_.pop_front();
+                lock.unlock();
+                RunTask(*task);
+                lock.lock();
+                continue;
+            }
             done_.wait(lock);
         }
     }

@@ -23,8 +23,8 @@
 //   the generator by that many draws (Generator::Skip).
 // - The smiley and the phrase are appended to the last block and
 //   case-changed with it.
-// Memory is bounded by a few blocks per thread: Feed waits for the oldest
-// block once 2 × Threads + 2 are in flight.
+// Memory is bounded by a few blocks per thread: once 2 × Threads + 2 are in
+// flight, Feed rewrites queued blocks itself until the oldest is done.
 //
 // Some runs gain nothing from blocks or carry more than the above between
 // them; they are one TransformStream, on the calling thread: Threads = 1;
@@ -47,8 +47,9 @@
 namespace roz {
 
 struct Parallelism {
-    // Threads started to rewrite blocks (the calling thread only reads,
-    // writes and waits meanwhile); 1 is TransformStream itself.
+    // Threads that rewrite blocks, the calling thread among them (it
+    // rewrites the next queued block whenever it would wait for one);
+    // 1 is TransformStream itself.
     unsigned Threads = 1;
     // Bytes per block: a block ends at the last cut before this size, or at
     // the first cut after it when there is none before. Tests make it a few
