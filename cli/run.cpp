@@ -77,11 +77,31 @@ public:
         }
     }
 
-    // Appends the output of every complete stretch fed so far.
-    void Flush(std::string& out) {
+    // As Feed, the output handed to `to` piece by piece (on several
+    // threads, straight from the blocks).
+    void Feed(std::string_view text, const ParallelStream::Output& to) {
+        if (text.empty() || failed_) return;
+        try {
+            Start();
+            if (fixer_) {
+                stream_->Feed(text, restored_);
+            } else {
+                stream_->Feed(text, to);
+            }
+        } catch (const Error& e) {
+            failed_ = i18n::Tr(e.what());
+        }
+    }
+
+    // Hands `to` the output of every complete stretch fed so far.
+    void Flush(const ParallelStream::Output& to) {
         if (!stream_ || failed_) return;
         try {
-            stream_->Flush(fixer_ ? restored_ : out);
+            if (fixer_) {
+                stream_->Flush(restored_);
+            } else {
+                stream_->Flush(to);
+            }
         } catch (const Error& e) {
             failed_ = i18n::Tr(e.what());
         }
@@ -184,6 +204,9 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
         // output of every complete stretch handed on, as one thread has.
         const bool parallel = transformer.Parallel();
         std::string accepted;
+        const ParallelStream::Output write = [&output](std::string_view piece) {
+            output.Write(piece);
+        };
         try {
             for (const std::string& file : options.files.empty() ? kStdinOnly : options.files) {
                 InputFile input(file, stdin_fd);
@@ -191,10 +214,7 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                 while (true) {
                     // Input that pauses (a pipe, a terminal) gets the output
                     // of what came so far, as one thread gives it at once.
-                    if (parallel && !input.Ready()) {
-                        transformer.Flush(result);
-                        output.Write(result);
-                    }
+                    if (parallel && !input.Ready()) transformer.Flush(write);
                     const std::size_t n = input.Read(block);
                     if (n == 0) break;
                     text.clear();
@@ -210,9 +230,8 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                     if (!decoder.Holding()) {
                         output.Release();
                         if (parallel && !accepted.empty()) {
-                            transformer.Feed(accepted, result);
+                            transformer.Feed(accepted, write);
                             accepted.clear();
-                            output.Write(result);
                         }
                     }
                     decoder.Decode(bytes, text);
@@ -233,8 +252,7 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                             text.swap(accepted);
                             accepted.clear();
                         }
-                        transformer.Feed(text, result);
-                        output.Write(result);
+                        transformer.Feed(text, write);
                         continue;
                     }
                     transformer.Feed(text, result);
@@ -249,14 +267,15 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
             }
             decoder.Finish();
         } catch (const Failure&) {
-            if (parallel) {
-                transformer.Flush(result);
-                output.Write(result);
-            }
+            if (parallel) transformer.Flush(write);
             throw;
         }
-        transformer.Feed(accepted, result);
-        output.Write(result);
+        if (parallel) {
+            // What the blocks give goes out straight from them; Finish
+            // gives the rest.
+            transformer.Feed(accepted, write);
+            transformer.Flush(write);
+        }
         output.Release();
         std::string explain;
         transformer.Finish(result, explain);

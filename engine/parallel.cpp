@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "engine/stream.h"
@@ -101,9 +102,11 @@ public:
         for (std::thread& worker : workers_) worker.join();
     }
 
-    void Feed(std::string_view chunk, std::string& out) {
+    // `Out` is a std::string the output is appended to, or an Output.
+    template <class Out>
+    void Feed(std::string_view chunk, Out& out) {
         if (single_) {
-            single_->Feed(chunk, out);
+            Single(out, [&](std::string& text) { single_->Feed(chunk, text); });
             return;
         }
         // Blocks are cut from pending_ and the chunk as they follow each
@@ -119,7 +122,8 @@ public:
         Collect(out, false);
     }
 
-    void Flush(std::string& out) {
+    template <class Out>
+    void Flush(Out& out) {
         if (single_) return;
         std::size_t end = pending_.size();
         while (end > 0 && !cuts_[static_cast<unsigned char>(pending_[end - 1])]) --end;
@@ -128,25 +132,44 @@ public:
         Collect(out, true);
     }
 
-    void Finish(std::string& out) {
+    template <class Out>
+    void Finish(Out& out) {
         if (!single_ && !opened_) {
             // Nothing was cut off: the text is one stream's.
             single_.emplace(StartSingle());
-            single_->Feed(pending_, out);
+            Single(out, [&](std::string& text) { single_->Feed(pending_, text); });
             pending_.clear();
         }
         if (single_) {
-            single_->Finish(out);
+            Single(out, [&](std::string& text) { single_->Finish(text); });
             return;
         }
         std::string_view none;
         Dispatch(pending_.size(), none, true);
         Collect(out, true);
-        if (!caseChange_) out.append(opening_.Ending);
+        if (!caseChange_) Put(out, opening_.Ending);
     }
 
 private:
     enum class State { Rules, Committable, Case, Done };
+
+    static void Put(std::string& out, std::string_view text) { out.append(text); }
+    static void Put(const Output& out, std::string_view text) {
+        if (!text.empty()) out(text);
+    }
+
+    // Runs `step` of the single stream, writing into `out` itself when it
+    // is a string.
+    template <class Out, class Step>
+    void Single(Out& out, Step step) {
+        if constexpr (std::is_same_v<Out, std::string>) {
+            step(out);
+        } else {
+            singleOut_.clear();
+            step(singleOut_);
+            Put(out, singleOut_);
+        }
+    }
 
     struct Block {
         // The input, kept until no second run can be needed; then the
@@ -271,16 +294,21 @@ private:
     // every block is done, otherwise until few enough are in flight. Rather
     // than wait, the calling thread runs the next queued task itself: the
     // threads started and this one keep as many cores busy as were asked
-    // for, and none waits for the others to be woken.
-    void Collect(std::string& out, bool all) {
+    // for, and none waits for the others to be woken. A block's output goes
+    // to `out` straight from its buffer, outside the lock.
+    template <class Out>
+    void Collect(Out& out, bool all) {
         std::unique_lock lock(mutex_);
         while (!blocks_.empty()) {
             Block& front = *blocks_.front();
             if (front.error) std::rethrow_exception(front.error);
             if (front.state == State::Done) {
-                out.append(caseChange_ ? front.input : front.text);
-                Recycle(std::move(blocks_.front()));
+                std::unique_ptr<Block> done = std::move(blocks_.front());
                 blocks_.pop_front();
+                lock.unlock();
+                Put(out, caseChange_ ? done->input : done->text);
+                Recycle(std::move(done));
+                lock.lock();
                 continue;
             }
             if (!all && blocks_.size() <= maxInFlight_) break;
@@ -451,6 +479,7 @@ private:
     bool caseChange_ = false;
     bool cuts_[256] = {};
     std::optional<TransformStream> single_;  // the whole run as one stream
+    std::string singleOut_;                  // its output on its way to an Output
 
     // The calling thread's own.
     std::string pending_;               // input not yet cut into a block
@@ -494,5 +523,8 @@ ParallelStream& ParallelStream::operator=(ParallelStream&&) noexcept = default;
 void ParallelStream::Feed(std::string_view chunk, std::string& out) { run_->Feed(chunk, out); }
 void ParallelStream::Flush(std::string& out) { run_->Flush(out); }
 void ParallelStream::Finish(std::string& out) { run_->Finish(out); }
+void ParallelStream::Feed(std::string_view chunk, const Output& out) { run_->Feed(chunk, out); }
+void ParallelStream::Flush(const Output& out) { run_->Flush(out); }
+void ParallelStream::Finish(const Output& out) { run_->Finish(out); }
 
 }  // namespace roz

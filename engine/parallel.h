@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,6 +87,14 @@ public:
     void Flush(std::string& out);
     // Appends the rest of the output, as TransformStream::Finish.
     void Finish(std::string& out);
+
+    // Takes the output piece by piece, in order, as the above append it:
+    // a block's output straight from its buffer, with no copy.
+    //   mangle.Feed(chunk, [&](std::string_view piece) { Write(piece); });
+    using Output = std::function<void(std::string_view)>;
+    void Feed(std::string_view chunk, const Output& out);
+    void Flush(const Output& out);
+    void Finish(const Output& out);
 
 private:
     class Run;
