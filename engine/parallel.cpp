@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -21,23 +22,39 @@ namespace roz {
 namespace {
 
 // The characters of `text` as the case change counts them: a valid UTF-8
-// sequence is one, and so is every byte outside one (CharSize).
+// sequence is one, and so is every byte outside one (CharSize). ASCII goes
+// eight bytes at a time, up to the first byte that is not; a two-byte
+// sequence, the common one in Czech, is taken without a call.
 std::uint64_t CountChars(std::string_view text) {
     std::uint64_t count = 0;
     const std::size_t n = text.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time.
         if (i + 8 <= n) {
             std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if ((word & 0x8080808080808080u) == 0) {
+            std::memcpy(&word, p + i, 8);
+            const std::uint64_t high = word & 0x8080808080808080u;
+            if (high == 0) {
                 count += 8;
                 i += 8;
                 continue;
             }
+            if constexpr (std::endian::native == std::endian::little) {
+                // The lowest set bit marks the first byte that is not ASCII.
+                const std::size_t ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                count += ascii;
+                i += ascii;
+            }
         }
-        i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : CharSize(text, i);
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+        } else if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+        } else {
+            i += CharSize(text, i);
+        }
         ++count;
     }
     return count;
