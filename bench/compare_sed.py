@@ -29,6 +29,7 @@ sed's case folding (C.UTF-8) and the engine's agree on it.
 import argparse
 import os
 import re
+import resource
 import subprocess
 import sys
 import time
@@ -82,6 +83,17 @@ def timed(command, source, target):
         start = time.perf_counter()
         subprocess.run(command, stdin=stdin, stdout=stdout, check=True, env=SED_ENV)
         return time.perf_counter() - start
+
+
+def timed_with_cpu(command, source, target):
+    """The wall-clock time of one run and the processor time it used (user
+    and system, all threads): on a busy machine the first says little about
+    what threads gain, the second still tells what they cost."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    elapsed = timed(command, source, target)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return elapsed, cpu
 
 
 def best_of(runs, command, source, target):
@@ -181,16 +193,25 @@ def speed_up(kudrnej, corpus, work, runs):
     sized_copy(corpus, 100 * 1000 * 1000, path)
     size = path.stat().st_size
     every = f"--threads={cores()}"
-    print(f"100 MB, {runs} runs of each, interleaved, medians:")
-    print(f"{'direction':10} {'1 thread MB/s':>14} {every + ' MB/s':>18} {'speed-up':>9}  output")
+    print(f"100 MB, {runs} runs of each, interleaved, medians; CPU: processor seconds of a run")
+    print(f"{'direction':10} {'1 thread MB/s':>14} {every + ' MB/s':>18} {'speed-up':>9} "
+          f"{'CPU 1':>6} {'CPU ' + str(cores()):>6}  output")
     ok = True
     for name, args in (("forward", ["--seed=1"]), ("reverse", ["-r"])):
         targets = [work / f"speed-up.{which}.out" for which in ("one", "every")]
-        one, many = interleaved(runs, [[kudrnej, *args, "--threads=1"],
-                                       [kudrnej, *args, every]], path, targets)
+        commands = [[kudrnej, *args, "--threads=1"], [kudrnej, *args, every]]
+        walls = [[], []]
+        cpus = [[], []]
+        for _ in range(runs):
+            for i, command in enumerate(commands):
+                wall, cpu = timed_with_cpu(command, path, targets[i])
+                walls[i].append(wall)
+                cpus[i].append(cpu)
+        one, many = median(walls[0]), median(walls[1])
         same = targets[0].read_bytes() == targets[1].read_bytes()
         ok = ok and same
-        print(f"{name:10} {size / one / 1e6:14.1f} {size / many / 1e6:18.1f} {one / many:9.2f}  "
+        print(f"{name:10} {size / one / 1e6:14.1f} {size / many / 1e6:18.1f} {one / many:9.2f} "
+              f"{median(cpus[0]):6.2f} {median(cpus[1]):6.2f}  "
               f"{'identical' if same else 'DIFFERENT'}")
         for target in targets:
             target.unlink()
