@@ -34,6 +34,12 @@ namespace {
 // calls cost nothing worth counting.
 constexpr std::size_t kBlockSize = 128 * 1024;
 
+// How long input that pauses may keep kudrnej on several threads from
+// handing on the output of what came so far, in milliseconds: a pipe whose
+// writer is only a little slower than kudrnej keeps the blocks full, and a
+// person at a terminal sees no delay.
+constexpr int kPause = 10;
+
 // The engine's own error messages, English in the engine and translated when
 // reported.
 [[maybe_unused]] constexpr const char* kEngineMessages[] = {i18n::TrLater("Division by zero")};
@@ -214,7 +220,7 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                 while (true) {
                     // Input that pauses (a pipe, a terminal) gets the output
                     // of what came so far, as one thread gives it at once.
-                    if (parallel && !input.Ready()) transformer.Flush(write);
+                    if (parallel && !input.Ready(kPause)) transformer.Flush(write);
                     const std::size_t n = input.Read(block);
                     if (n == 0) break;
                     text.clear();
