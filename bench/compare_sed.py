@@ -17,6 +17,7 @@ apt-get and dpkg-deb, and GNU time (package time) for the memory figure.
 
     bench/compare_sed.py                  # kudrnej from build/bin, work in build/bench
     bench/compare_sed.py --skip-memory    # without the 1 GiB runs
+    bench/compare_sed.py --skip-sed --skip-scaling --skip-memory  # one thread against every core
 
 The sed scripts: forward, every row whose Chance is 0 or 1, in table order, as
 s/PATTERN/REPLACEMENT/gI, against kudrnej --case=off --no-smiley --no-babble
@@ -283,12 +284,14 @@ def main():
     parser.add_argument("--work", default=str(ROOT / "build/bench"), help="corpus and outputs")
     parser.add_argument("--runs", type=int, default=5,
                         help="runs of each command; the median counts (the best in the scaling)")
+    parser.add_argument("--skip-sed", action="store_true",
+                        help="no runs against sed on the corpus (kudrnej's own figures only)")
     parser.add_argument("--skip-memory", action="store_true", help="no 1 GiB runs")
     parser.add_argument("--skip-scaling", action="store_true", help="no 1/10/100 MB runs")
     parser.add_argument("--skip-speed-up", action="store_true",
                         help="no 100 MB runs of one thread against every core")
     args = parser.parse_args()
-    if "GNU sed" not in subprocess.run(["sed", "--version"], capture_output=True,
+    if not args.skip_sed and "GNU sed" not in subprocess.run(["sed", "--version"], capture_output=True,
                                        text=True).stdout:
         sys.exit("GNU sed is needed")
     if not args.skip_memory and not os.access("/usr/bin/time", os.X_OK):
@@ -298,7 +301,7 @@ def main():
     work.mkdir(parents=True, exist_ok=True)
     corpus = build_corpus(work)
     print(f"start: {load_average()}")
-    ok = compare(args.kudrnej, corpus, work, args.runs)
+    ok = args.skip_sed or compare(args.kudrnej, corpus, work, args.runs)
     if not args.skip_speed_up:
         ok = speed_up(args.kudrnej, corpus, work, args.runs) and ok
     if not args.skip_scaling:
