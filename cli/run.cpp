@@ -240,25 +240,39 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                             accepted.clear();
                         }
                     }
-                    decoder.Decode(bytes, text);
+                    // On several threads UTF-8 is checked where it was read
+                    // and handed on from there: the text is `text` (a
+                    // character completed above), then `rest`.
+                    const bool utf8 = options.encoding == Encoding::Utf8;
+                    std::string_view rest;
+                    if (parallel && utf8 && !decoder.Holding()) {
+                        rest = decoder.Check(bytes);
+                    } else {
+                        decoder.Decode(bytes, text);
+                    }
                     // The decoder hands on whole characters only, so the first
                     // text that is not empty holds the whole first character.
-                    if (at_start && !text.empty()) {
+                    if (at_start && (!text.empty() || !rest.empty())) {
                         at_start = false;
-                        if (options.encoding == Encoding::Utf8 &&
-                            text.starts_with(kByteOrderMark)) {
+                        if (utf8 && text.starts_with(kByteOrderMark)) {
                             text.erase(0, kByteOrderMark.size());
+                            output.Prefix(kByteOrderMark);
+                        } else if (utf8 && text.empty() && rest.starts_with(kByteOrderMark)) {
+                            rest.remove_prefix(kByteOrderMark.size());
                             output.Prefix(kByteOrderMark);
                         }
                     }
                     if (parallel) {
                         if (decoder.Holding() || !accepted.empty()) {
                             accepted.append(text);
+                            accepted.append(rest);
                             if (decoder.Holding()) continue;
                             text.swap(accepted);
                             accepted.clear();
+                            rest = {};
                         }
                         transformer.Feed(text, write);
+                        transformer.Feed(rest, write);
                         continue;
                     }
                     transformer.Feed(text, result);
