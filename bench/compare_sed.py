@@ -17,6 +17,7 @@ apt-get and dpkg-deb, and GNU time (package time) for the memory figure.
 
     bench/compare_sed.py                  # kudrnej from build/bin, work in build/bench
     bench/compare_sed.py --skip-memory    # without the 1 GiB runs
+    bench/compare_sed.py --skip-sed --skip-scaling --skip-memory  # one thread against every core
 
 The sed scripts: forward, every row whose Chance is 0 or 1, in table order, as
 s/PATTERN/REPLACEMENT/gI, against kudrnej --case=off --no-smiley --no-babble
@@ -29,6 +30,7 @@ sed's case folding (C.UTF-8) and the engine's agree on it.
 import argparse
 import os
 import re
+import resource
 import subprocess
 import sys
 import time
@@ -82,6 +84,17 @@ def timed(command, source, target):
         start = time.perf_counter()
         subprocess.run(command, stdin=stdin, stdout=stdout, check=True, env=SED_ENV)
         return time.perf_counter() - start
+
+
+def timed_with_cpu(command, source, target):
+    """The wall-clock time of one run and the processor time it used (user
+    and system, all threads): on a busy machine the first says little about
+    what threads gain, the second still tells what they cost."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    elapsed = timed(command, source, target)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return elapsed, cpu
 
 
 def best_of(runs, command, source, target):
@@ -181,16 +194,25 @@ def speed_up(kudrnej, corpus, work, runs):
     sized_copy(corpus, 100 * 1000 * 1000, path)
     size = path.stat().st_size
     every = f"--threads={cores()}"
-    print(f"100 MB, {runs} runs of each, interleaved, medians:")
-    print(f"{'direction':10} {'1 thread MB/s':>14} {every + ' MB/s':>18} {'speed-up':>9}  output")
+    print(f"100 MB, {runs} runs of each, interleaved, medians; CPU: processor seconds of a run")
+    print(f"{'direction':10} {'1 thread MB/s':>14} {every + ' MB/s':>18} {'speed-up':>9} "
+          f"{'CPU 1':>6} {'CPU ' + str(cores()):>6}  output")
     ok = True
     for name, args in (("forward", ["--seed=1"]), ("reverse", ["-r"])):
         targets = [work / f"speed-up.{which}.out" for which in ("one", "every")]
-        one, many = interleaved(runs, [[kudrnej, *args, "--threads=1"],
-                                       [kudrnej, *args, every]], path, targets)
+        commands = [[kudrnej, *args, "--threads=1"], [kudrnej, *args, every]]
+        walls = [[], []]
+        cpus = [[], []]
+        for _ in range(runs):
+            for i, command in enumerate(commands):
+                wall, cpu = timed_with_cpu(command, path, targets[i])
+                walls[i].append(wall)
+                cpus[i].append(cpu)
+        one, many = median(walls[0]), median(walls[1])
         same = targets[0].read_bytes() == targets[1].read_bytes()
         ok = ok and same
-        print(f"{name:10} {size / one / 1e6:14.1f} {size / many / 1e6:18.1f} {one / many:9.2f}  "
+        print(f"{name:10} {size / one / 1e6:14.1f} {size / many / 1e6:18.1f} {one / many:9.2f} "
+              f"{median(cpus[0]):6.2f} {median(cpus[1]):6.2f}  "
               f"{'identical' if same else 'DIFFERENT'}")
         for target in targets:
             target.unlink()
@@ -262,12 +284,14 @@ def main():
     parser.add_argument("--work", default=str(ROOT / "build/bench"), help="corpus and outputs")
     parser.add_argument("--runs", type=int, default=5,
                         help="runs of each command; the median counts (the best in the scaling)")
+    parser.add_argument("--skip-sed", action="store_true",
+                        help="no runs against sed on the corpus (kudrnej's own figures only)")
     parser.add_argument("--skip-memory", action="store_true", help="no 1 GiB runs")
     parser.add_argument("--skip-scaling", action="store_true", help="no 1/10/100 MB runs")
     parser.add_argument("--skip-speed-up", action="store_true",
                         help="no 100 MB runs of one thread against every core")
     args = parser.parse_args()
-    if "GNU sed" not in subprocess.run(["sed", "--version"], capture_output=True,
+    if not args.skip_sed and "GNU sed" not in subprocess.run(["sed", "--version"], capture_output=True,
                                        text=True).stdout:
         sys.exit("GNU sed is needed")
     if not args.skip_memory and not os.access("/usr/bin/time", os.X_OK):
@@ -277,7 +301,7 @@ def main():
     work.mkdir(parents=True, exist_ok=True)
     corpus = build_corpus(work)
     print(f"start: {load_average()}")
-    ok = compare(args.kudrnej, corpus, work, args.runs)
+    ok = args.skip_sed or compare(args.kudrnej, corpus, work, args.runs)
     if not args.skip_speed_up:
         ok = speed_up(args.kudrnej, corpus, work, args.runs) and ok
     if not args.skip_scaling:

@@ -75,6 +75,17 @@ void InputDecoder::Decode(std::string_view bytes, std::string& text) {
     text.resize(start + cut);
 }
 
+std::string_view InputDecoder::Check(std::string_view bytes) {
+    const std::size_t base = total_;  // held_ is empty
+    total_ += bytes.size();
+    const std::size_t cut = CutSequenceStart(bytes);
+    if (const auto bad = FindInvalidUtf8(bytes.substr(0, cut))) {
+        Refuse(base + *bad, bytes.substr(*bad));
+    }
+    held_.assign(bytes.substr(cut));
+    return bytes.substr(0, cut);
+}
+
 void InputDecoder::Finish() {
     if (held_.empty()) return;
     const std::size_t bad = FindInvalidUtf8(held_).value_or(0);

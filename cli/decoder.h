@@ -40,6 +40,10 @@ public:
     //   "a.txt: not valid UTF-8 at byte offset 3; if it is Windows-1250 text, use
     //   --encoding=windows-1250"
     void Decode(std::string_view bytes, std::string& text);
+    // As Decode with UTF-8 and no sequence held from before, without the
+    // copy: the text is `bytes` less a sequence cut off at its end (held),
+    // and is returned as a view of them. Refuses what Decode refuses.
+    std::string_view Check(std::string_view bytes);
     // The end of the last input: throws Failure for a sequence left cut off.
     void Finish();
 

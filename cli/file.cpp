@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,8 @@ InputFile::InputFile(const std::string& path, int stdin_fd)
       fd_(path == "-" ? stdin_fd : open(path.c_str(), O_RDONLY | O_CLOEXEC)),
       owned_(path != "-") {
     if (fd_ < 0) throw Failure(ReadError(path, errno));
+    struct stat status {};
+    regular_ = fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 InputFile::~InputFile() {
@@ -39,9 +42,13 @@ std::size_t InputFile::Read(std::span<char> block) {
     }
 }
 
-bool InputFile::Ready() const {
+bool InputFile::Ready(int wait) const {
+    if (regular_) return true;
     pollfd ready{.fd = fd_, .events = POLLIN, .revents = 0};
-    return poll(&ready, 1, 0) != 0;
+    while (true) {
+        const int rc = poll(&ready, 1, wait);
+        if (rc >= 0 || errno != EINTR) return rc != 0;
+    }
 }
 
 }  // namespace roz::cli

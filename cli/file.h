@@ -35,14 +35,16 @@ public:
     std::size_t Read(std::span<char> block);
 
     // False when a read would wait for bytes that have not come yet (a pipe
-    // or a terminal whose writer pauses); true for a file, at the end and on
-    // an error, which the next Read reports.
-    bool Ready() const;
+    // or a terminal whose writer pauses) after waiting up to `wait`
+    // milliseconds for them; true for a regular file (without asking the
+    // system), at the end and on an error, which the next Read reports.
+    bool Ready(int wait = 0) const;
 
 private:
     std::string name_;
     int fd_;
     bool owned_;
+    bool regular_ = false;  // a regular file: a read never waits
 };
 
 }  // namespace roz::cli

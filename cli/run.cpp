@@ -34,6 +34,12 @@ namespace {
 // calls cost nothing worth counting.
 constexpr std::size_t kBlockSize = 128 * 1024;
 
+// How long input that pauses may keep kudrnej on several threads from
+// handing on the output of what came so far, in milliseconds: a pipe whose
+// writer is only a little slower than kudrnej keeps the blocks full, and a
+// person at a terminal sees no delay.
+constexpr int kPause = 10;
+
 // The engine's own error messages, English in the engine and translated when
 // reported.
 [[maybe_unused]] constexpr const char* kEngineMessages[] = {i18n::TrLater("Division by zero")};
@@ -77,11 +83,31 @@ public:
         }
     }
 
-    // Appends the output of every complete stretch fed so far.
-    void Flush(std::string& out) {
+    // As Feed, the output handed to `to` piece by piece (on several
+    // threads, straight from the blocks).
+    void Feed(std::string_view text, const ParallelStream::Output& to) {
+        if (text.empty() || failed_) return;
+        try {
+            Start();
+            if (fixer_) {
+                stream_->Feed(text, restored_);
+            } else {
+                stream_->Feed(text, to);
+            }
+        } catch (const Error& e) {
+            failed_ = i18n::Tr(e.what());
+        }
+    }
+
+    // Hands `to` the output of every complete stretch fed so far.
+    void Flush(const ParallelStream::Output& to) {
         if (!stream_ || failed_) return;
         try {
-            stream_->Flush(fixer_ ? restored_ : out);
+            if (fixer_) {
+                stream_->Flush(restored_);
+            } else {
+                stream_->Flush(to);
+            }
         } catch (const Error& e) {
             failed_ = i18n::Tr(e.what());
         }
@@ -184,6 +210,9 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
         // output of every complete stretch handed on, as one thread has.
         const bool parallel = transformer.Parallel();
         std::string accepted;
+        const ParallelStream::Output write = [&output](std::string_view piece) {
+            output.Write(piece);
+        };
         try {
             for (const std::string& file : options.files.empty() ? kStdinOnly : options.files) {
                 InputFile input(file, stdin_fd);
@@ -191,10 +220,7 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                 while (true) {
                     // Input that pauses (a pipe, a terminal) gets the output
                     // of what came so far, as one thread gives it at once.
-                    if (parallel && !input.Ready()) {
-                        transformer.Flush(result);
-                        output.Write(result);
-                    }
+                    if (parallel && !input.Ready(kPause)) transformer.Flush(write);
                     const std::size_t n = input.Read(block);
                     if (n == 0) break;
                     text.clear();
@@ -210,31 +236,43 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                     if (!decoder.Holding()) {
                         output.Release();
                         if (parallel && !accepted.empty()) {
-                            transformer.Feed(accepted, result);
+                            transformer.Feed(accepted, write);
                             accepted.clear();
-                            output.Write(result);
                         }
                     }
-                    decoder.Decode(bytes, text);
+                    // On several threads UTF-8 is checked where it was read
+                    // and handed on from there: the text is `text` (a
+                    // character completed above), then `rest`.
+                    const bool utf8 = options.encoding == Encoding::Utf8;
+                    std::string_view rest;
+                    if (parallel && utf8 && !decoder.Holding()) {
+                        rest = decoder.Check(bytes);
+                    } else {
+                        decoder.Decode(bytes, text);
+                    }
                     // The decoder hands on whole characters only, so the first
                     // text that is not empty holds the whole first character.
-                    if (at_start && !text.empty()) {
+                    if (at_start && (!text.empty() || !rest.empty())) {
                         at_start = false;
-                        if (options.encoding == Encoding::Utf8 &&
-                            text.starts_with(kByteOrderMark)) {
+                        if (utf8 && text.starts_with(kByteOrderMark)) {
                             text.erase(0, kByteOrderMark.size());
+                            output.Prefix(kByteOrderMark);
+                        } else if (utf8 && text.empty() && rest.starts_with(kByteOrderMark)) {
+                            rest.remove_prefix(kByteOrderMark.size());
                             output.Prefix(kByteOrderMark);
                         }
                     }
                     if (parallel) {
                         if (decoder.Holding() || !accepted.empty()) {
                             accepted.append(text);
+                            accepted.append(rest);
                             if (decoder.Holding()) continue;
                             text.swap(accepted);
                             accepted.clear();
+                            rest = {};
                         }
-                        transformer.Feed(text, result);
-                        output.Write(result);
+                        transformer.Feed(text, write);
+                        transformer.Feed(rest, write);
                         continue;
                     }
                     transformer.Feed(text, result);
@@ -249,14 +287,15 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
             }
             decoder.Finish();
         } catch (const Failure&) {
-            if (parallel) {
-                transformer.Flush(result);
-                output.Write(result);
-            }
+            if (parallel) transformer.Flush(write);
             throw;
         }
-        transformer.Feed(accepted, result);
-        output.Write(result);
+        if (parallel) {
+            // What the blocks give goes out straight from them; Finish
+            // gives the rest.
+            transformer.Feed(accepted, write);
+            transformer.Flush(write);
+        }
         output.Release();
         std::string explain;
         transformer.Finish(result, explain);

@@ -49,6 +49,11 @@ void OutputWriter::Write(std::string& text) {
     text.clear();
 }
 
+void OutputWriter::Write(std::string_view text) {
+    Release();
+    Emit(text);
+}
+
 void OutputWriter::Keep(std::string& text) {
     kept_ += text;
     text.clear();

@@ -37,6 +37,8 @@ public:
 
     // Writes what was kept, then `text`, and empties `text`.
     void Write(std::string& text);
+    // Writes what was kept, then `text`.
+    void Write(std::string_view text);
     // Holds `text` back, to be written by the next Release or Write.
     void Keep(std::string& text);
     // Writes what was kept.

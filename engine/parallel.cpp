@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "engine/stream.h"
@@ -20,23 +22,39 @@ namespace roz {
 namespace {
 
 // The characters of `text` as the case change counts them: a valid UTF-8
-// sequence is one, and so is every byte outside one (CharSize).
+// sequence is one, and so is every byte outside one (CharSize). ASCII goes
+// eight bytes at a time, up to the first byte that is not; a two-byte
+// sequence, the common one in Czech, is taken without a call.
 std::uint64_t CountChars(std::string_view text) {
     std::uint64_t count = 0;
     const std::size_t n = text.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time.
         if (i + 8 <= n) {
             std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if ((word & 0x8080808080808080u) == 0) {
+            std::memcpy(&word, p + i, 8);
+            const std::uint64_t high = word & 0x8080808080808080u;
+            if (high == 0) {
                 count += 8;
                 i += 8;
                 continue;
             }
+            if constexpr (std::endian::native == std::endian::little) {
+                // The lowest set bit marks the first byte that is not ASCII.
+                const std::size_t ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                count += ascii;
+                i += ascii;
+            }
         }
-        i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : CharSize(text, i);
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+        } else if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+        } else {
+            i += CharSize(text, i);
+        }
         ++count;
     }
     return count;
@@ -101,47 +119,74 @@ public:
         for (std::thread& worker : workers_) worker.join();
     }
 
-    void Feed(std::string_view chunk, std::string& out) {
+    // `Out` is a std::string the output is appended to, or an Output.
+    template <class Out>
+    void Feed(std::string_view chunk, Out& out) {
         if (single_) {
-            single_->Feed(chunk, out);
+            Single(out, [&](std::string& text) { single_->Feed(chunk, text); });
             return;
         }
-        pending_.append(chunk);
+        // Blocks are cut from pending_ and the chunk as they follow each
+        // other, so that every byte is copied once, into its block.
         while (true) {
-            const std::size_t end = BlockEnd();
+            const std::size_t end = BlockEnd(chunk);
             if (end == 0) break;
             StartWorkers();
-            Dispatch(end, false);
+            Dispatch(end, chunk, false);
         }
+        pending_.append(chunk);
+        if (pending_.size() >= blockSize_) scanned_ = pending_.size();
         Collect(out, false);
     }
 
-    void Flush(std::string& out) {
+    template <class Out>
+    void Flush(Out& out) {
         if (single_) return;
         std::size_t end = pending_.size();
         while (end > 0 && !cuts_[static_cast<unsigned char>(pending_[end - 1])]) --end;
-        if (end > 0) Dispatch(end, false);
+        std::string_view none;
+        if (end > 0) Dispatch(end, none, false);
         Collect(out, true);
     }
 
-    void Finish(std::string& out) {
+    template <class Out>
+    void Finish(Out& out) {
         if (!single_ && !opened_) {
             // Nothing was cut off: the text is one stream's.
             single_.emplace(StartSingle());
-            single_->Feed(pending_, out);
+            Single(out, [&](std::string& text) { single_->Feed(pending_, text); });
             pending_.clear();
         }
         if (single_) {
-            single_->Finish(out);
+            Single(out, [&](std::string& text) { single_->Finish(text); });
             return;
         }
-        Dispatch(pending_.size(), true);
+        std::string_view none;
+        Dispatch(pending_.size(), none, true);
         Collect(out, true);
-        if (!caseChange_) out.append(opening_.Ending);
+        if (!caseChange_) Put(out, opening_.Ending);
     }
 
 private:
     enum class State { Rules, Committable, Case, Done };
+
+    static void Put(std::string& out, std::string_view text) { out.append(text); }
+    static void Put(const Output& out, std::string_view text) {
+        if (!text.empty()) out(text);
+    }
+
+    // Runs `step` of the single stream, writing into `out` itself when it
+    // is a string.
+    template <class Out, class Step>
+    void Single(Out& out, Step step) {
+        if constexpr (std::is_same_v<Out, std::string>) {
+            step(out);
+        } else {
+            singleOut_.clear();
+            step(singleOut_);
+            Put(out, singleOut_);
+        }
+    }
 
     struct Block {
         // The input, kept until no second run can be needed; then the
@@ -164,28 +209,36 @@ private:
         return TransformStream::Forward(settings_, vocabulary_, *generator_);
     }
 
-    // The length of the block to cut off the front of pending_, or 0.
-    std::size_t BlockEnd() {
-        if (pending_.size() < blockSize_) return 0;
+    // The length of the block to cut off the front of pending_ followed
+    // by `chunk`, or 0.
+    std::size_t BlockEnd(std::string_view chunk) const {
+        const std::size_t held = pending_.size();
+        const std::size_t size = held + chunk.size();
+        if (size < blockSize_) return 0;
+        const auto cut = [&](std::size_t i) {
+            return cuts_[static_cast<unsigned char>(i < held ? pending_[i] : chunk[i - held])];
+        };
         for (std::size_t i = blockSize_; i > 0; --i) {
-            if (cuts_[static_cast<unsigned char>(pending_[i - 1])]) return i;
+            if (cut(i - 1)) return i;
         }
-        for (std::size_t i = std::max(blockSize_, scanned_); i < pending_.size(); ++i) {
-            if (cuts_[static_cast<unsigned char>(pending_[i])]) return i + 1;
+        for (std::size_t i = std::max(blockSize_, scanned_); i < size; ++i) {
+            if (cut(i)) return i + 1;
         }
-        scanned_ = pending_.size();
         return 0;
     }
 
+    // The calling thread is one of the threads: it rewrites blocks too
+    // while it waits (Collect), so threads_ - 1 are started.
     void StartWorkers() {
         if (!workers_.empty() || threads_ < 2) return;
-        for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+        for (unsigned i = 1; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
     }
 
-    // Cuts the first `end` bytes of pending_ off as the next block. Blocks
-    // and their buffers are used again, so that a long run allocates (and
-    // the system maps fresh pages) only for its first few blocks.
-    void Dispatch(std::size_t end, bool last) {
+    // Cuts the first `end` bytes of pending_ followed by `chunk` off as the
+    // next block; `chunk` loses what went into it. Blocks and their buffers
+    // are used again, so that a long run allocates (and the system maps
+    // fresh pages) only for its first few blocks.
+    void Dispatch(std::size_t end, std::string_view& chunk, bool last) {
         if (!opened_) {
             opened_ = true;
             if (direction_ == Direction::Forward) {
@@ -193,9 +246,15 @@ private:
             }
         }
         std::unique_ptr<Block> block = Spare();
-        block->input.swap(pending_);
-        pending_.assign(block->input, end);
-        block->input.resize(end);
+        if (end <= pending_.size()) {
+            block->input.assign(pending_, 0, end);
+            pending_.erase(0, end);
+        } else {
+            block->input.assign(pending_);
+            block->input.append(chunk.substr(0, end - pending_.size()));
+            chunk.remove_prefix(end - pending_.size());
+            pending_.clear();
+        }
         scanned_ = 0;
         block->last = last;
         Block* b = block.get();
@@ -222,7 +281,14 @@ private:
     }
 
     std::unique_ptr<Block> Spare() {
-        if (spare_.empty()) return std::make_unique<Block>();
+        if (spare_.empty()) {
+            // Room for a block a little over its size and a longer output,
+            // so that the buffers are seldom allocated again.
+            auto block = std::make_unique<Block>();
+            block->input.reserve(blockSize_ + blockSize_ / 2);
+            block->text.reserve(blockSize_ + blockSize_ / 2);
+            return block;
+        }
         std::unique_ptr<Block> block = std::move(spare_.back());
         spare_.pop_back();
         block->input.clear();
@@ -242,19 +308,35 @@ private:
     }
 
     // Hands on the output of the blocks done, in order; with `all` until
-    // every block is done, otherwise until few enough are in flight.
-    void Collect(std::string& out, bool all) {
+    // every block is done, otherwise until few enough are in flight. Rather
+    // than wait, the calling thread runs the next queued task itself: the
+    // threads started and this one keep as many cores busy as were asked
+    // for, and none waits for the others to be woken. A block's output goes
+    // to `out` straight from its buffer, outside the lock.
+    template <class Out>
+    void Collect(Out& out, bool all) {
         std::unique_lock lock(mutex_);
         while (!blocks_.empty()) {
             Block& front = *blocks_.front();
             if (front.error) std::rethrow_exception(front.error);
             if (front.state == State::Done) {
-                out.append(caseChange_ ? front.input : front.text);
-                Recycle(std::move(blocks_.front()));
+                std::unique_ptr<Block> done = std::move(blocks_.front());
                 blocks_.pop_front();
+                lock.unlock();
+                Put(out, caseChange_ ? done->input : done->text);
+                Recycle(std::move(done));
+                lock.lock();
                 continue;
             }
             if (!all && blocks_.size() <= maxInFlight_) break;
+            if (!tasks_.empty()) {
+                Block* task = tasks_.front();
+                tasks_.pop_front();
+                lock.unlock();
+                RunTask(*task);
+                lock.lock();
+                continue;
+            }
             done_.wait(lock);
         }
     }
@@ -414,6 +496,7 @@ private:
     bool caseChange_ = false;
     bool cuts_[256] = {};
     std::optional<TransformStream> single_;  // the whole run as one stream
+    std::string singleOut_;                  // its output on its way to an Output
 
     // The calling thread's own.
     std::string pending_;               // input not yet cut into a block
@@ -457,5 +540,8 @@ ParallelStream& ParallelStream::operator=(ParallelStream&&) noexcept = default;
 void ParallelStream::Feed(std::string_view chunk, std::string& out) { run_->Feed(chunk, out); }
 void ParallelStream::Flush(std::string& out) { run_->Flush(out); }
 void ParallelStream::Finish(std::string& out) { run_->Finish(out); }
+void ParallelStream::Feed(std::string_view chunk, const Output& out) { run_->Feed(chunk, out); }
+void ParallelStream::Flush(const Output& out) { run_->Flush(out); }
+void ParallelStream::Finish(const Output& out) { run_->Finish(out); }
 
 }  // namespace roz

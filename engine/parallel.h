@@ -23,8 +23,8 @@
 //   the generator by that many draws (Generator::Skip).
 // - The smiley and the phrase are appended to the last block and
 //   case-changed with it.
-// Memory is bounded by a few blocks per thread: Feed waits for the oldest
-// block once 2 × Threads + 2 are in flight.
+// Memory is bounded by a few blocks per thread: once 2 × Threads + 2 are in
+// flight, Feed rewrites queued blocks itself until the oldest is done.
 //
 // Some runs gain nothing from blocks or carry more than the above between
 // them; they are one TransformStream, on the calling thread: Threads = 1;
@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,8 +48,9 @@
 namespace roz {
 
 struct Parallelism {
-    // Threads started to rewrite blocks (the calling thread only reads,
-    // writes and waits meanwhile); 1 is TransformStream itself.
+    // Threads that rewrite blocks, the calling thread among them (it
+    // rewrites the next queued block whenever it would wait for one);
+    // 1 is TransformStream itself.
     unsigned Threads = 1;
     // Bytes per block: a block ends at the last cut before this size, or at
     // the first cut after it when there is none before. Tests make it a few
@@ -85,6 +87,14 @@ public:
     void Flush(std::string& out);
     // Appends the rest of the output, as TransformStream::Finish.
     void Finish(std::string& out);
+
+    // Takes the output piece by piece, in order, as the above append it:
+    // a block's output straight from its buffer, with no copy.
+    //   mangle.Feed(chunk, [&](std::string_view piece) { Write(piece); });
+    using Output = std::function<void(std::string_view)>;
+    void Feed(std::string_view chunk, const Output& out);
+    void Flush(const Output& out);
+    void Finish(const Output& out);
 
 private:
     class Run;

@@ -7,7 +7,8 @@
 // Input: one flag byte, two split points and a chunking (from the back), then
 // the bytes. The bytes are read as UTF-8 (through HostileText when flag 1 is
 // set) and as Windows-1250: whole, split into up to three inputs, and fed to
-// kudrnej's InputDecoder in blocks of random size, cut anywhere.
+// kudrnej's InputDecoder in blocks of random size, cut anywhere (UTF-8 blocks
+// after a whole character now and then through Check, without the copy).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -141,7 +142,12 @@ std::string Streamed(const roz::cli::InputText& input, roz::cli::Encoding encodi
         while (!rest.empty()) {
             state ^= state << 13, state ^= state >> 17, state ^= state << 5;
             const std::size_t size = std::min(rest.size(), 1 + state % longest);
-            decoder.Decode(rest.substr(0, size), text);
+            const std::string_view block = rest.substr(0, size);
+            if (encoding == roz::cli::Encoding::Utf8 && !decoder.Holding() && (state & 0x100)) {
+                text.append(decoder.Check(block));  // as kudrnej reads on several threads
+            } else {
+                decoder.Decode(block, text);
+            }
             rest.remove_prefix(size);
         }
     }

@@ -195,7 +195,10 @@ TEST(CliRunSteps, DecodingInBlocksIsDecodingTheWhole) {
             // Mostly valid text, so that both outcomes are common.
             joined += alphabet[random() % (round % 2 == 0 ? 6 : std::size(alphabet))];
         }
-        // Two inputs, each fed in blocks of 1 to 3 bytes.
+        // Two inputs, each fed in blocks of 1 to 3 bytes; in every other
+        // pair of rounds a block after a whole character goes through Check, as kudrnej on
+        // several threads reads, and gives the same text and refusals.
+        const bool check = round % 4 >= 2;
         const std::size_t split = joined.empty() ? 0 : random() % (joined.size() + 1);
         InputDecoder decoder(Encoding::Utf8);
         std::string text;
@@ -207,7 +210,11 @@ TEST(CliRunSteps, DecodingInBlocksIsDecodingTheWhole) {
                     input == 0 ? 0 : split, input == 0 ? split : std::string::npos);
                 while (!bytes.empty()) {
                     const std::size_t n = std::min<std::size_t>(bytes.size(), 1 + random() % 3);
-                    decoder.Decode(bytes.substr(0, n), text);
+                    if (check && !decoder.Holding()) {
+                        text.append(decoder.Check(bytes.substr(0, n)));
+                    } else {
+                        decoder.Decode(bytes.substr(0, n), text);
+                    }
                     bytes.remove_prefix(n);
                 }
             }

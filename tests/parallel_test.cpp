@@ -49,28 +49,47 @@ const Small& SmallTable() {
     return small;
 }
 
+// How the output is taken: appended to a string, or handed on piece by piece.
+enum class Take { Appended, Pieces };
+
 // Feeds `text` in chunks of `chunk` bytes (0: whole) and finishes.
-std::string Drain(ParallelStream& stream, const std::string& text, std::size_t chunk) {
+std::string Drain(ParallelStream& stream, const std::string& text, std::size_t chunk,
+                  Take take = Take::Appended) {
     std::string out;
+    const ParallelStream::Output pieces = [&out](std::string_view piece) {
+        EXPECT_FALSE(piece.empty());
+        out.append(piece);
+    };
     if (chunk == 0) chunk = text.size() + 1;
-    for (std::size_t at = 0; at < text.size(); at += chunk)
-        stream.Feed(text.substr(at, chunk), out);
-    stream.Finish(out);
+    for (std::size_t at = 0; at < text.size(); at += chunk) {
+        if (take == Take::Pieces) {
+            stream.Feed(text.substr(at, chunk), pieces);
+        } else {
+            stream.Feed(text.substr(at, chunk), out);
+        }
+    }
+    if (take == Take::Pieces) {
+        stream.Finish(pieces);
+    } else {
+        stream.Finish(out);
+    }
     return out;
 }
 
 // The run fed in chunks of `chunk` bytes (0: whole), blocks of `block` bytes.
 std::string Forward(const std::string& text, const TransformSettings& s, std::uint32_t seed,
-                    const CompiledVocabulary& v, Parallelism use, std::size_t chunk) {
+                    const CompiledVocabulary& v, Parallelism use, std::size_t chunk,
+                    Take take = Take::Appended) {
     auto g = Generator::Fixed(seed);
     auto stream = ParallelStream::Forward(s, v, g, use);
-    return Drain(stream, text, chunk);
+    return Drain(stream, text, chunk, take);
 }
 
 std::string Reverse(const std::string& text, const TransformSettings& s,
-                    const CompiledVocabulary& v, Parallelism use, std::size_t chunk) {
+                    const CompiledVocabulary& v, Parallelism use, std::size_t chunk,
+                    Take take = Take::Appended) {
     auto stream = ParallelStream::Reverse(s, v, use);
-    return Drain(stream, text, chunk);
+    return Drain(stream, text, chunk, take);
 }
 
 TransformSettings Settings(TCaseMode mode, bool rules = true, bool appends = true) {
@@ -138,17 +157,23 @@ TEST(ParallelStream, SmallBlocksGiveTheWholeTextResult) {
             seen = seen || expected.find(row.seen) != std::string::npos;
             for (const unsigned threads : {2u, 3u}) {
                 for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
-                    const Parallelism use{.Threads = threads, .BlockSize = row.block};
-                    ASSERT_EQ(Forward(row.text, row.settings, seed, small.compiled, use, chunk),
-                              expected)
-                        << "seed " << seed << ", " << threads << " threads, chunks of " << chunk;
+                    for (const Take take : {Take::Appended, Take::Pieces}) {
+                        const Parallelism use{.Threads = threads, .BlockSize = row.block};
+                        ASSERT_EQ(
+                            Forward(row.text, row.settings, seed, small.compiled, use, chunk, take),
+                            expected)
+                            << "seed " << seed << ", " << threads << " threads, chunks of " << chunk
+                            << (take == Take::Pieces ? ", in pieces" : "");
+                    }
                 }
             }
         }
         EXPECT_TRUE(seen) << "no seed shows " << row.seen;
         const Parallelism use{.Threads = 2, .BlockSize = row.block};
-        EXPECT_EQ(Reverse(row.text, row.settings, small.compiled, use, 1),
-                  reference::RestoreText(row.text, row.settings, small.store));
+        for (const Take take : {Take::Appended, Take::Pieces}) {
+            EXPECT_EQ(Reverse(row.text, row.settings, small.compiled, use, 1, take),
+                      reference::RestoreText(row.text, row.settings, small.store));
+        }
     }
 }
 
