@@ -42,13 +42,15 @@ public:
     std::uint32_t EndsFrom() const noexcept { return endsFrom_; }
     bool Ends(std::size_t step) const noexcept { return step >= endsFrom_; }
     // Length of the longest pattern prefix that the step's state stands for.
-    std::size_t Depth(std::uint16_t step) const noexcept { return depth_[step >> rowShift_]; }
+    std::size_t Depth(std::uint16_t step) const noexcept {
+        return depth_[std::size_t{step} >> rowShift_];
+    }
     // The patterns that end in the step's state.
     const std::uint32_t* OutputsBegin(std::uint16_t step) const noexcept {
-        return outputs_.data() + outputBegin_[step >> rowShift_];
+        return outputs_.data() + outputBegin_[std::size_t{step} >> rowShift_];
     }
     const std::uint32_t* OutputsEnd(std::uint16_t step) const noexcept {
-        return outputs_.data() + outputBegin_[(step >> rowShift_) + 1u];
+        return outputs_.data() + outputBegin_[(std::size_t{step} >> rowShift_) + 1u];
     }
 
 private:
