@@ -129,6 +129,9 @@ def mallard_text(path):
     """The text of a help page: its credits and links block left out."""
     text = path.read_text(encoding="utf-8", errors="replace")
     text = re.sub(r"(?is)<info\b.*?</info\s*>", "", text)
+    # Keys of a shortcut and items of a menu path as the help browser shows them.
+    text = re.sub(r"(?is)</key>\s*<key\b", "</key>+<key", text)
+    text = re.sub(r"(?is)</gui>\s*<gui\b", "</gui> ▸ <gui", text)
     text = re.sub(r"(?is)</?(?:gui|guiseq|link|key|keyseq|app|sys|cmd|file|input|output|var|media|"
                   r"em|code|span|hi|em)\b[^>]*>", "", text)
     return markup_text(text)
