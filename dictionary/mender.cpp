@@ -371,6 +371,34 @@ std::size_t Mender::GlueAt(std::string_view lower) const {
     return best;
 }
 
+std::string Mender::InflectedSpelling(std::string_view lower) const {
+    // Endings of nouns, and of adjectives made from an acronym ("DOSové";
+    // "windowsové" stays in lower case).
+    static constexpr std::string_view kNounEndings[] = {"u",  "a",  "e",   "y",  "ů",
+                                                        "em", "ům", "ech", "ovi"};
+    static constexpr std::string_view kAdjectiveEndings[] = {"ové",  "ový",  "ová",  "ového",
+                                                             "ovém", "ovým", "ovou", "ových"};
+    const auto stem_of = [&](std::string_view ending) -> std::string {
+        if (lower.size() < ending.size() + 3 || !lower.ends_with(ending)) return {};
+        const std::string_view stem = lower.substr(0, lower.size() - ending.size());
+        const Choice stem_choice = Choose(stem);
+        if (stem_choice.keep || stem_choice.split || stem_choice.spelling_lower != stem ||
+            stem_choice.spelling == stem) {
+            return {};
+        }
+        return stem_choice.spelling;
+    };
+    for (const std::string_view ending : kNounEndings) {
+        const std::string stem = stem_of(ending);
+        if (!stem.empty()) return stem + std::string(ending);
+    }
+    for (const std::string_view ending : kAdjectiveEndings) {
+        const std::string stem = stem_of(ending);
+        if (!stem.empty() && stem == UpperWord(stem)) return stem + std::string(ending);
+    }
+    return {};
+}
+
 Mender::Choice Mender::Choose(std::string_view lower) const {
     const std::string key = WordKey(lower);
     std::vector<std::string> spellings;
@@ -381,8 +409,9 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         std::string lower;
         std::string spelling;
         bool in_dictionary = false;
-        bool damaged_to_word = false;  // its round trip gives exactly the word
-        bool unknown = false;          // the word itself, known to neither source
+        bool damaged_to_word = false;      // its round trip gives exactly the word
+        bool unknown = false;              // the word itself, known to neither source
+        bool dictionary_capitals = false;  // the dictionary has it in capitals too ("CD")
         std::uint32_t count = 0;
         double score = 0;
     };
@@ -391,11 +420,13 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         std::string low = LowerWord(word);
         auto found = std::find_if(candidates.begin(), candidates.end(),
                                   [&](const Candidate& c) { return c.lower == low; });
+        const bool capitals = in_dictionary && spelling.size() > 1 && spelling == UpperWord(low);
         if (found == candidates.end()) {
-            candidates.push_back(
-                {low, std::string(spelling), in_dictionary, false, false, counts_.Count(low), 0});
+            candidates.push_back({low, std::string(spelling), in_dictionary, false, false, capitals,
+                                  counts_.Count(low), 0});
             return;
         }
+        found->dictionary_capitals |= capitals;
         if (in_dictionary && (!found->in_dictionary || spelling == low)) found->spelling = spelling;
         found->in_dictionary |= in_dictionary;
     };
@@ -420,6 +451,17 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
             choice.spelling = choice.capitalised = UpperWord(lower);
             choice.spelling_lower = lower;
             choice.in_capitals = true;
+        } else if (!choice.split) {
+            std::string inflected = InflectedSpelling(lower);
+            if (!inflected.empty()) {
+                choice.keep = false;
+                choice.reason = "a known word with a Czech ending";
+                choice.candidates = "no candidate";
+                choice.capitalised = CapitaliseWord(inflected);
+                choice.spelling_lower = lower;
+                choice.in_capitals = inflected == UpperWord(inflected);
+                choice.spelling = std::move(inflected);
+            }
         }
         return choice;
     }
@@ -431,7 +473,8 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     // The word itself stays a choice though neither source knows it.
     if (std::none_of(candidates.begin(), candidates.end(),
                      [&](const Candidate& c) { return c.lower == lower; })) {
-        candidates.push_back({std::string(lower), std::string(lower), false, false, true, 0, 0});
+        candidates.push_back(
+            {std::string(lower), std::string(lower), false, false, true, false, 0, 0});
     }
     // Every candidate counts once more than the table says: a form the
     // sources happen to lack ("smrti" beside "smrtí") is rare, not
@@ -483,6 +526,12 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         // capitals: "RAID", "MB" (though the dictionary has "Mb"; "pravda"
         // stays, whatever a manual shouts).
         choice.spelling = UpperWord(best->lower);
+    } else if (best->dictionary_capitals && counted &&
+               counted->upper * 4 >= counted->lower + counted->upper) {
+        // An acronym the dictionary has beside a lower-case word, and the
+        // texts write in capitals a quarter of the time or more ("CD" beside
+        // the command "cd", "PC").
+        choice.spelling = UpperWord(best->lower);
     } else if (best->in_dictionary && !dictionary_lower &&
                !(counted && counted->lower > counted->capitalised + counted->upper)) {
         // Only capitalised in the dictionary, and the texts do not write it
@@ -503,6 +552,14 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     if (best->unknown && IsAcronymLike(lower)) {
         choice.reason = "no vowel: an acronym";
         choice.spelling = choice.capitalised = UpperWord(lower);
+    }
+    if (best->unknown) {
+        std::string inflected = InflectedSpelling(lower);
+        if (!inflected.empty()) {
+            choice.reason = "a known word with a Czech ending";
+            choice.spelling = std::move(inflected);
+            choice.capitalised = CapitaliseWord(choice.spelling);
+        }
     }
     choice.in_capitals = choice.spelling == UpperWord(choice.spelling);
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {

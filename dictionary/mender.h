@@ -68,6 +68,10 @@ private:
     // Where a word the sources do not know splits into a known word and the
     // first word of a babble phrase ("murphypeace"), else 0.
     std::size_t GlueAt(std::string_view lower) const;
+    // A word the sources do not know that is a known word spelt with
+    // capitals and a Czech ending ("raidu" -> "RAIDu", "debianem" ->
+    // "Debianem"): the spelling, else "".
+    std::string InflectedSpelling(std::string_view lower) const;
     // Where the smileys and babble phrases the forward direction appends
     // begin at the end of `line` (its size when there are none).
     std::size_t AppendedAt(std::string_view line) const;
