@@ -668,17 +668,26 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             line_last = '/';
             line_marks = -1;
             sentence_start = false;
-            ended = false;
+            // A full stop after a link ends the sentence.
+            ended = chunk.back() == '.' || chunk.back() == '!' || chunk.back() == '?';
             i = end;
             continue;
         }
         std::size_t p = 0, n = 0;
         char32_t previous = 0;
-        char32_t previous_joiner = 0;  // a character between two words
+        char32_t previous_joiner = 0;    // a character between two words
+        bool previous_capitals = false;  // the word before it was written with capitals
         while (p < chunk.size()) {
             char32_t c = DecodeAt(chunk, p, n);
             if (!IsWordLetter(c)) {
-                previous_joiner = previous == 'a' ? c : 0;
+                // A full stop before letters, after a word or a digit or at
+                // the start, joins a file name or its extension (".icc",
+                // "foto-001.jpg").
+                previous_joiner =
+                    previous == 'a' ||
+                            (c == '.' && (p == 0 || (previous >= '0' && previous <= '9')))
+                        ? c
+                        : 0;
                 if (line_words == 0 && line_marks >= 0) {
                     if (line_marks == 0 && IsUnderlineMark(c)) line_mark = c;
                     line_marks = c == line_mark ? line_marks + 1 : -1;
@@ -786,10 +795,27 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                     : 0;
             const bool in_host = path || before == '.' || after == '.';
             const bool in_name = in_host || IsNameJoiner(before) || IsNameJoiner(after);
-            const std::string& mended = in_host                          ? choice.spelling_lower
+            // An acronym joined by a hyphen or a slash to a word in lower case
+            // is part of a name ("gnome-help", "preseed/url"); one joined to a
+            // word with capitals stays ("CD-ROM", "CD/DVD", "GNU/Linux").
+            const auto acronym_joiner = [](char32_t j) { return j == '-' || j == '/'; };
+            bool lone_acronym = false;
+            if (choice.in_capitals && (acronym_joiner(before) || acronym_joiner(after))) {
+                std::size_t next_end = p + 1, m = 0;
+                while (next_end < chunk.size() && IsWordLetter(DecodeAt(chunk, next_end, m)))
+                    next_end += m;
+                const Choice* next = acronym_joiner(after)
+                                         ? &lookup(chunk.substr(p + 1, next_end - p - 1))
+                                         : nullptr;
+                const bool next_capitals =
+                    next && !next->keep && !next->split && next->spelling != next->spelling_lower;
+                lone_acronym = !(acronym_joiner(before) && previous_capitals) && !next_capitals;
+            }
+            const std::string& mended = in_host || lone_acronym          ? choice.spelling_lower
                                         : at_start                       ? choice.capitalised
                                         : in_name && !choice.in_capitals ? choice.spelling_lower
                                                                          : choice.spelling;
+            previous_capitals = mended != choice.spelling_lower;
             out.append(mended);
             if (explain && mended != word) {
                 *explain += std::string(word) + " -> " + mended + ": " + choice.candidates + " (" +
