@@ -2,6 +2,7 @@
 #include "dictionary/mender.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <deque>
 #include <tuple>
@@ -84,6 +85,38 @@ std::size_t LetterCount(std::string_view word) {
 bool IsUnderlineMark(char32_t c) {
     return c == '=' || c == '-' || c == '*' || c == '~' || c == '_' || c == '.' || c == '#' ||
            c == '+' || c == '^';
+}
+
+// Abbreviations whose full stop ends no sentence ("např. když").
+bool IsAbbreviation(std::string_view word) {
+    static constexpr std::string_view kAbbreviations[] = {"např", "tj", "tzv", "tzn", "resp",
+                                                          "popř", "příp", "mj", "vč", "kupř",
+                                                          // as the reverse rows may give them back
+                                                          "napr", "popr", "prip", "vc", "kupr"};
+    std::string lower(word);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return std::find(std::begin(kAbbreviations), std::end(kAbbreviations), lower) !=
+           std::end(kAbbreviations);
+}
+
+// The letter f before a number of 1 to 12 that ends the token or is followed
+// by a mark: a function key ("f1", "Alt+f4,").
+bool IsFunctionKey(std::string_view chunk, std::size_t word_start, std::size_t word_end) {
+    if (word_end != word_start + 1 || (chunk[word_start] != 'f' && chunk[word_start] != 'F'))
+        return false;
+    if (word_start > 0 && static_cast<unsigned char>(chunk[word_start - 1]) >= 0x80) return false;
+    if (word_start > 0 && std::isalnum(static_cast<unsigned char>(chunk[word_start - 1])))
+        return false;
+    std::size_t end = word_end;
+    int number = 0;
+    while (end < chunk.size() && chunk[end] >= '0' && chunk[end] <= '9' && end - word_end < 3)
+        number = number * 10 + (chunk[end++] - '0');
+    if (end == word_end || number < 1 || number > 12) return false;
+    return end == chunk.size() ||
+           !(std::isalnum(static_cast<unsigned char>(chunk[end])) || chunk[end] == '_' ||
+             static_cast<unsigned char>(chunk[end]) >= 0x80);
 }
 
 // What joins the words of a file, package or host name.
@@ -594,6 +627,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     bool sentence_start = true;  // the next word begins a sentence
+    std::string_view last_word;  // the last word, as written
     bool ended = false;          // a sentence end seen, waiting for white space
     int newlines = 0;
     // The words of the line so far, and its last character other than white
@@ -692,7 +726,9 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                     if (line_marks == 0 && IsUnderlineMark(c)) line_mark = c;
                     line_marks = c == line_mark ? line_marks + 1 : -1;
                 }
-                if (c == '.' || c == '!' || c == '?' || c == 0x2026) {
+                if (c == '.' && previous == 'a' && IsAbbreviation(last_word)) {
+                    ended = false;  // "např. když"
+                } else if (c == '.' || c == '!' || c == '?' || c == 0x2026) {
                     ended = true;
                 } else if (c != '"' && c != '\'' && c != ')' && c != 0x201C && c != 0x00BB &&
                            c != 0x201D) {
@@ -747,11 +783,15 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 out.append(UpperWord(word));
                 continue;
             }
+            last_word = word;
             if (joined) {
                 // Run together with digits: left as it is, bar an acronym the
-                // texts write in capitals ("50MB", "IPv6" stays "ipv6").
+                // texts write in capitals ("50MB", "IPv6" stays "ipv6") and a
+                // function key ("F1" to "F12").
                 const Choice& choice = lookup(word);
-                if (!choice.keep && word.size() > letter_size && choice.in_capitals) {
+                if (IsFunctionKey(chunk, word_start, p)) {
+                    out += 'F';
+                } else if (!choice.keep && word.size() > letter_size && choice.in_capitals) {
                     out.append(choice.spelling);
                 } else {
                     out.append(word);
@@ -789,8 +829,12 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             // sentence start ("Chceš-li").
             const char32_t before = std::exchange(previous_joiner, 0);
             std::size_t next_size = 0;
+            // A hyphen ending the line's last token joins a name broken
+            // over two lines ("debian-").
             const char32_t after =
-                p + 1 < chunk.size() && IsWordLetter(DecodeAt(chunk, p + 1, next_size))
+                (p + 1 < chunk.size() && IsWordLetter(DecodeAt(chunk, p + 1, next_size))) ||
+                        (p + 1 == chunk.size() && chunk[p] == '-' &&
+                         (end == text.size() || text[end] == '\n'))
                     ? static_cast<unsigned char>(chunk[p])
                     : 0;
             const bool in_host = path || before == '.' || after == '.';
