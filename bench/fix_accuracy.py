@@ -18,7 +18,8 @@ are studied and tuned on (the held-out texts are only measured): the other
 fortunes-cs files, and technical Czech from the Czech HTML of
 installation-guide-amd64 (its untranslated English paragraphs left out)
 and the Czech help pages of gnome-user-docs (their credits left out),
-paragraphs wrapped at 72 columns as an info manual's are; with FOLDER it
+paragraphs wrapped at 72 columns and code between ‘ and ’ as in an info
+manual; with FOLDER it
 writes each original and mended text there. Every package is checked
 against the sha256 in PINNED.
 
@@ -111,7 +112,15 @@ def read_text(path):
 
 def html_text(path):
     """The text of an HTML page, one block a paragraph wrapped at 72 columns."""
-    return markup_text(path.read_text(encoding="utf-8", errors="replace"))
+    text = path.read_text(encoding="utf-8", errors="replace")
+    text = quote_code(text, r'(?is)<code class="(?:filename|literal|computeroutput|code|classname|prompt)"[^>]*>'
+                            r'(.*?)</code>')
+    return markup_text(quote_code(text, r'(?is)<span class="command">(.*?)</span>'))
+
+
+def quote_code(text, pattern):
+    """Code, commands and file names between ‘ and ’, as an info manual shows them."""
+    return re.sub(pattern, lambda m: "\u2018" + re.sub(r"<[^>]+>", "", m.group(1)) + "\u2019", text)
 
 
 def markup_text(text):
@@ -129,6 +138,7 @@ def mallard_text(path):
     """The text of a help page: its credits and links block left out."""
     text = path.read_text(encoding="utf-8", errors="replace")
     text = re.sub(r"(?is)<info\b.*?</info\s*>", "", text)
+    text = quote_code(text, r"(?is)<(?:cmd|code|file|sys|input|output)\b[^>]*>(.*?)</(?:cmd|code|file|sys|input|output)>")
     # Keys of a shortcut and items of a menu path as the help browser shows them.
     text = re.sub(r"(?is)</key>\s*<key\b", "</key>+<key", text)
     text = re.sub(r"(?is)</gui>\s*<gui\b", "</gui> ▸ <gui", text)

@@ -119,6 +119,18 @@ bool IsFunctionKey(std::string_view chunk, std::size_t word_start, std::size_t w
              static_cast<unsigned char>(chunk[end]) >= 0x80);
 }
 
+// True when the quotation opened just before `from` is closed by `closing`
+// within the paragraph, with no white space right after the opening: code,
+// a command or a file name quoted as a manual quotes them (‘ls -l’,
+// `make').
+bool IsQuotedCode(std::string_view text, std::size_t from, std::string_view closing) {
+    if (from >= text.size() || IsSpace(text[from])) return false;
+    const std::string_view rest = text.substr(from, 160);
+    const std::size_t close = rest.find(closing);
+    return close != std::string_view::npos &&
+           rest.substr(0, close).find("\n\n") == std::string_view::npos;
+}
+
 // What joins the words of a file, package or host name.
 bool IsNameJoiner(char32_t c) { return c == '-' || c == '_' || c == '.'; }
 
@@ -628,6 +640,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     out.reserve(text.size() + text.size() / 16);
     bool sentence_start = true;  // the next word begins a sentence
     std::string_view last_word;  // the last word, as written
+    bool in_code = false;        // inside a quoted piece of code
     bool ended = false;          // a sentence end seen, waiting for white space
     int newlines = 0;
     // The words of the line so far, and its last character other than white
@@ -667,7 +680,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 if (ended) sentence_start = true;
                 if (text[i] != '\n') continue;
                 appended_at = std::string_view::npos;
-                if (++newlines >= 2) sentence_start = true;
+                if (++newlines >= 2) {
+                    sentence_start = true;
+                    in_code = false;
+                }
                 if (line_last == ':' || line_numbered || (line_words == 0 && line_marks >= 3) ||
                     (line_words > 0 && line_words <= kHeadingWords && line_last == 'a')) {
                     sentence_start = true;
@@ -696,7 +712,16 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
         }
         if (line_words == 0 && line_last == 0 && IsSectionLabel(chunk)) line_numbered = true;
         // A path: its words stay in lower case.
-        const bool path = chunk.front() == '/' || chunk.substr(0, 2) == "~/";
+        // (after an opening quote or bracket: "‘/etc/fstab’", "(/dev/sda)").
+        std::string_view bare = chunk;
+        for (const std::string_view opening :
+             {"\u2018", "\u201E", "\u201C", "(", "[", "\"", "'", "`"}) {
+            if (bare.starts_with(opening)) {
+                bare.remove_prefix(opening.size());
+                break;
+            }
+        }
+        const bool path = bare.starts_with('/') || bare.starts_with("~/");
         if (IsLinkLike(chunk)) {
             out.append(chunk);
             line_last = '/';
@@ -735,6 +760,13 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                     ended = false;
                 }
                 if (c >= '0' && c <= '9') sentence_start = false;
+                // Code, a command or a file name quoted as a manual quotes
+                // them: ‘...’ or `...'.
+                if ((c == 0x2018 || c == '`') && previous != 'a' && !in_code) {
+                    in_code = IsQuotedCode(text, i + p + n, c == '`' ? "'" : "\u2019");
+                } else if (in_code && (c == 0x2019 || c == '\'')) {
+                    in_code = false;
+                }
                 // A quotation of more than one word opened with „ or " is a
                 // title or a sentence: its first word takes a capital ("viz
                 // „Příprava souborů“"); a quoted word stays ("„newt“").
@@ -855,10 +887,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                     next && !next->keep && !next->split && next->spelling != next->spelling_lower;
                 lone_acronym = !(acronym_joiner(before) && previous_capitals) && !next_capitals;
             }
-            const std::string& mended = in_host || lone_acronym          ? choice.spelling_lower
-                                        : at_start                       ? choice.capitalised
-                                        : in_name && !choice.in_capitals ? choice.spelling_lower
-                                                                         : choice.spelling;
+            const std::string& mended = in_host || lone_acronym || in_code ? choice.spelling_lower
+                                        : at_start                         ? choice.capitalised
+                                        : in_name && !choice.in_capitals   ? choice.spelling_lower
+                                                                           : choice.spelling;
             previous_capitals = mended != choice.spelling_lower;
             out.append(mended);
             if (explain && mended != word) {
