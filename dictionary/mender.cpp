@@ -426,6 +426,7 @@ std::string Mender::InflectedSpelling(std::string_view lower) const {
     const auto stem_of = [&](std::string_view ending) -> std::string {
         if (lower.size() < ending.size() + 3 || !lower.ends_with(ending)) return {};
         const std::string_view stem = lower.substr(0, lower.size() - ending.size());
+        if (!counts_.Find(stem)) return {};  // "brltty" is no "brltt" with an ending
         const Choice stem_choice = Choose(stem);
         if (stem_choice.keep || stem_choice.split || stem_choice.spelling_lower != stem ||
             stem_choice.spelling == stem) {
@@ -722,6 +723,8 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             }
         }
         const bool path = bare.starts_with('/') || bare.starts_with("~/");
+        const bool option = bare.size() > 1 && bare[0] == '-' &&
+                            ((bare[1] >= 'a' && bare[1] <= 'z') || bare.starts_with("--"));
         if (IsLinkLike(chunk)) {
             out.append(chunk);
             line_last = '/';
@@ -869,7 +872,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                          (end == text.size() || text[end] == '\n'))
                     ? static_cast<unsigned char>(chunk[p])
                     : 0;
-            const bool in_host = path || before == '.' || after == '.';
+            // Also the words of an option ("--no-cd"), and of a setting
+            // and its value ("auto=true", "tasksel:tasksel/first").
+            const bool in_host = path || option || before == '.' || after == '.' || before == '=' ||
+                                 after == '=' || before == ':' || after == ':';
             const bool in_name = in_host || IsNameJoiner(before) || IsNameJoiner(after);
             // An acronym joined by a hyphen or a slash to a word in lower case
             // is part of a name ("gnome-help", "preseed/url"); one joined to a

@@ -126,6 +126,8 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
         {"quoted_code_stays_lower_czech_quotes_do_not_count",
          "spustte \u2018ssh\u2019 a \u2018/etc/dhcp\u2019, \u201Aiso\u2018 ano",
          "Spusťte \u2018ssh\u2019 a \u2018/etc/dhcp\u2019, \u201AISO\u2018 ano"},
+        {"options_and_settings_stay_lower", "dejte vga=normal fb=false a --no-cd",
+         "Dejte vga=normal fb=false a --no-cd"},
         {"file_extension_stays_lower", "soubor .iso a foto-001.iso", "Soubor .iso a foto-001.iso"},
         {"full_stop_after_a_link_ends_the_sentence", "viz http://ab.cz/a. pak to yde",
          "Viz http://ab.cz/a. Pak to jde"},
