@@ -893,10 +893,13 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                     next && !next->keep && !next->split && next->spelling != next->spelling_lower;
                 lone_acronym = !(acronym_joiner(before) && previous_capitals) && !next_capitals;
             }
-            const std::string& mended = in_host || lone_acronym || in_code ? choice.spelling_lower
-                                        : at_start                         ? choice.capitalised
-                                        : in_name && !choice.in_capitals   ? choice.spelling_lower
-                                                                           : choice.spelling;
+            // The keys of a shortcut are capitalised ("Ctrl+Alt+Tab", "Super+Page").
+            const bool key = (before == '+' || after == '+') && !in_host && !in_code;
+            const std::string& mended = key                                  ? choice.capitalised
+                                        : in_host || lone_acronym || in_code ? choice.spelling_lower
+                                        : at_start                           ? choice.capitalised
+                                        : in_name && !choice.in_capitals     ? choice.spelling_lower
+                                                                             : choice.spelling;
             previous_capitals = mended != choice.spelling_lower;
             out.append(mended);
             if (explain && mended != word) {

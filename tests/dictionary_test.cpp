@@ -128,6 +128,8 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
          "Spusťte \u2018ssh\u2019 a \u2018/etc/dhcp\u2019, \u201AISO\u2018 ano"},
         {"options_and_settings_stay_lower", "dejte vga=normal fb=false a --no-cd",
          "Dejte vga=normal fb=false a --no-cd"},
+        {"keys_of_a_shortcut_capitalised", "zmacknete ctrl+alt+tab nebo super+s",
+         "Zmáčkněte Ctrl+Alt+Tab nebo Super+S"},
         {"file_extension_stays_lower", "soubor .iso a foto-001.iso", "Soubor .iso a foto-001.iso"},
         {"full_stop_after_a_link_ends_the_sentence", "viz http://ab.cz/a. pak to yde",
          "Viz http://ab.cz/a. Pak to jde"},
