@@ -236,7 +236,7 @@ constexpr double kUnlikelyChange = 100.0;
 // the changed word five times or more ("demokritos" is not "démokritos").
 constexpr double kUnknownWord = 5.0 / kUnlikelyChange;
 // Most words of a line that, without a closing mark, reads as a heading.
-constexpr int kHeadingWords = 4;
+constexpr int kHeadingWords = 6;
 
 // The words of one text as written -> what they are mended to: open
 // addressing over a power-of-two table of hashes, the words' bytes in one
