@@ -18,6 +18,11 @@ struct Mender::Choice {
     std::string spelling;        // the chosen word, lower case unless its capitals are known
     std::string capitalised;     // the same at a sentence start
     std::string spelling_lower;  // in lower case, inside a file or host name
+    // For a word the Czech dictionary lacks ("at"), a Czech word the rules
+    // lose the difference to, chosen instead beside a word of the Czech
+    // dictionary ("ať to jde", not "at least").
+    std::string czech;
+    bool in_dictionary = false;  // the chosen word is a word of the Czech dictionary
     std::size_t split = 0;       // two words run together: where the second begins
     bool in_capitals = false;    // spelling is all capitals (an acronym)
     std::string candidates;      // for the explanation: "word count, ..."
@@ -129,6 +134,18 @@ bool IsQuotedCode(std::string_view text, std::size_t from, std::string_view clos
     const std::size_t close = rest.find(closing);
     return close != std::string_view::npos &&
            rest.substr(0, close).find("\n\n") == std::string_view::npos;
+}
+
+// True when the next word after `from`, on the same line, is mended to a
+// word of the Czech dictionary.
+template <class Lookup>
+bool CzechWordFollows(std::string_view text, std::size_t from, const Lookup& lookup) {
+    std::size_t i = from, n = 0;
+    while (i < text.size() && text[i] != '\n' && !IsWordLetter(DecodeAt(text, i, n))) i += n;
+    std::size_t end = i;
+    while (end < text.size() && IsWordLetter(DecodeAt(text, end, n))) end += n;
+    if (end == i) return false;
+    return lookup(text.substr(i, end - i)).in_dictionary;
 }
 
 // What joins the words of a file, package or host name.
@@ -549,6 +566,20 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         if (rank(k) > rank(chosen)) chosen = k;
     }
     const Candidate* best = &candidates[chosen];
+    const auto ascii = [](std::string_view w) {
+        return std::all_of(w.begin(), w.end(), [](char ch) { return (ch & 0x80) == 0; });
+    };
+    std::string czech;
+    if (!best->unknown && !best->in_dictionary && ascii(best->lower)) {
+        std::uint32_t czech_count = 0;
+        for (const Candidate& c : candidates) {
+            if (c.in_dictionary && c.count > czech_count && c.count * 10 >= best->count &&
+                !ascii(c.lower) && LossKey(c.lower) == LossKey(best->lower)) {
+                czech = c.lower;
+                czech_count = c.count;
+            }
+        }
+    }
     if (best->unknown) {
         choice.split = GlueAt(lower);
         if (choice.split) return choice;
@@ -608,6 +639,8 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         }
     }
     choice.in_capitals = choice.spelling == UpperWord(choice.spelling);
+    if (!czech.empty() && choice.spelling == best->lower) choice.czech = std::move(czech);
+    choice.in_dictionary = best->in_dictionary;
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(b.count, a.lower) < std::tie(a.count, b.lower);
     });
@@ -641,6 +674,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     out.reserve(text.size() + text.size() / 16);
     bool sentence_start = true;  // the next word begins a sentence
     std::string_view last_word;  // the last word, as written
+    bool czech_word = false;     // it is a word of the Czech dictionary
     bool in_code = false;        // inside a quoted piece of code
     bool ended = false;          // a sentence end seen, waiting for white space
     int newlines = 0;
@@ -895,12 +929,25 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             }
             // The keys of a shortcut are capitalised ("Ctrl+Alt+Tab", "Super+Page").
             const bool key = (before == '+' || after == '+') && !in_host && !in_code;
+            if (!choice.czech.empty() && !in_name && !in_code &&
+                (czech_word || CzechWordFollows(text, i + p, lookup))) {
+                const std::string mended_czech =
+                    at_start ? CapitaliseWord(choice.czech) : choice.czech;
+                out.append(mended_czech);
+                czech_word = true;
+                if (explain) {
+                    *explain += std::string(word) + " -> " + mended_czech + ": " +
+                                choice.candidates + " (beside a Czech word)\n";
+                }
+                continue;
+            }
             const std::string& mended = key                                  ? choice.capitalised
                                         : in_host || lone_acronym || in_code ? choice.spelling_lower
                                         : at_start                           ? choice.capitalised
                                         : in_name && !choice.in_capitals     ? choice.spelling_lower
                                                                              : choice.spelling;
             previous_capitals = mended != choice.spelling_lower;
+            czech_word = choice.in_dictionary;
             out.append(mended);
             if (explain && mended != word) {
                 *explain += std::string(word) + " -> " + mended + ": " + choice.candidates + " (" +

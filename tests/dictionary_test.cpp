@@ -132,6 +132,8 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
          "Zmáčkněte Ctrl+Alt+Tab nebo Super+S"},
         {"line_of_six_words_without_a_closing_mark_is_a_heading",
          "pak to ye v tom meste\nkdyz to yde", "Pak to je v tom městě\nKdyž to jde"},
+        {"czech_word_beside_czech_words_beats_a_word_the_dictionary_lacks", "pak necht to yde",
+         "Pak nechť to jde"},
         {"file_extension_stays_lower", "soubor .iso a foto-001.iso", "Soubor .iso a foto-001.iso"},
         {"full_stop_after_a_link_ends_the_sentence", "viz http://ab.cz/a. pak to yde",
          "Viz http://ab.cz/a. Pak to jde"},
