@@ -18,8 +18,8 @@ are studied and tuned on (the held-out texts are only measured): the other
 fortunes-cs files, and technical Czech from the Czech HTML of
 installation-guide-amd64 (its untranslated English paragraphs left out)
 and the Czech help pages of gnome-user-docs (their credits left out),
-paragraphs wrapped at 72 columns and code between ‘ and ’ as in an info
-manual; with FOLDER it
+paragraphs wrapped at 72 columns, headings underlined and code between
+‘ and ’ as in an info manual; with FOLDER it
 writes each original and mended text there. Every package is checked
 against the sha256 in PINNED.
 
@@ -113,6 +113,8 @@ def read_text(path):
 def html_text(path):
     """The text of an HTML page, one block a paragraph wrapped at 72 columns."""
     text = path.read_text(encoding="utf-8", errors="replace")
+    text = re.sub(r"(?is)<h([1-4])\b[^>]*>(.*?)</h\1\s*>",
+                  lambda m: info_heading(m.group(2), "*=-."[int(m.group(1)) - 1]), text)
     text = quote_code(text, r'(?is)<code class="(?:filename|literal|computeroutput|code|classname|prompt)"[^>]*>'
                             r'(.*?)</code>')
     return markup_text(quote_code(text, r'(?is)<span class="command">(.*?)</span>'))
@@ -123,6 +125,15 @@ def quote_code(text, pattern):
     return re.sub(pattern, lambda m: "\u2018" + re.sub(r"<[^>]+>", "", m.group(1)) + "\u2019", text)
 
 
+def info_heading(title, mark):
+    """A heading as an info manual writes it: the number without its full
+    stop ("1.1 Co je Debian?", "1 Vítejte"), underlined."""
+    title = " ".join(re.sub(r"<[^>]+>", "", title).split())
+    title = re.sub(r"^Kapitola (\d+)\. ", r"\1 ", title)
+    title = re.sub(r"^((?:Příloha )?[A-Z0-9]+(?:\.\d+)*)\. ", r"\1 ", title)
+    return f"\n\n{title}\x00{mark * len(title)}\n\n" if title else ""
+
+
 def markup_text(text):
     text = re.sub(r"(?is)<(script|style|head)\b[^>]*>.*?</\1\s*>", "", text)
     text = re.sub(r"(?is)</?(?:a|span|em|strong|b|i|code|tt|kbd|var|samp|abbr|sub|sup|acronym|"
@@ -130,7 +141,8 @@ def markup_text(text):
     text = html.unescape(re.sub(r"<[^>]+>", "\n\n", text))
     blocks = (" ".join(block.split()) for block in re.split(r"\n\s*\n", text))
     # Untranslated paragraphs (English: four words or more, no Czech letter) are left out.
-    return "".join(textwrap.fill(block, 72) + "\n" for block in blocks
+    return "".join((block.replace("\x00", "\n") if "\x00" in block else textwrap.fill(block, 72)) + "\n"
+                   for block in blocks
                    if block and (len(block.split()) < 4 or CZECH_LETTER.search(block)))
 
 
@@ -139,6 +151,7 @@ def mallard_text(path):
     text = path.read_text(encoding="utf-8", errors="replace")
     text = re.sub(r"(?is)<info\b.*?</info\s*>", "", text)
     text = quote_code(text, r"(?is)<(?:cmd|code|file|sys|input|output)\b[^>]*>(.*?)</(?:cmd|code|file|sys|input|output)>")
+    text = re.sub(r"(?is)<title\b[^>]*>(.*?)</title\s*>", lambda m: info_heading(m.group(1), "="), text)
     # Keys of a shortcut and items of a menu path as the help browser shows them.
     text = re.sub(r"(?is)</key>\s*<key\b", "</key>+<key", text)
     text = re.sub(r"(?is)</gui>\s*<gui\b", "</gui> ▸ <gui", text)

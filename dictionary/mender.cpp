@@ -148,6 +148,19 @@ bool CzechWordFollows(std::string_view text, std::size_t from, const Lookup& loo
     return lookup(text.substr(i, end - i)).in_dictionary;
 }
 
+// True when the line after the one `from` is in is one mark repeated
+// ("=====", "*****"): the line is a heading.
+bool IsUnderlined(std::string_view text, std::size_t from) {
+    const std::size_t eol = text.find('\n', from);
+    if (eol == std::string_view::npos) return false;
+    std::size_t next = text.find('\n', eol + 1);
+    if (next == std::string_view::npos) next = text.size();
+    std::string_view line = text.substr(eol + 1, next - eol - 1);
+    while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
+    return line.size() >= 3 && IsUnderlineMark(static_cast<unsigned char>(line[0])) &&
+           line.find_first_not_of(line[0]) == std::string_view::npos;
+}
+
 // What joins the words of a file, package or host name.
 bool IsNameJoiner(char32_t c) { return c == '-' || c == '_' || c == '.'; }
 
@@ -745,7 +758,17 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             before_appended = {sentence_start, ended, line_words, line_last};
             in_appended = true;
         }
-        if (line_words == 0 && line_last == 0 && IsSectionLabel(chunk)) line_numbered = true;
+        // The number of a heading ("1 Úvod", "2.3 Nastavení" over a line
+        // of "====") leaves the title's first word a sentence start.
+        bool heading_number = false;
+        if (line_words == 0 && line_last == 0) {
+            if (IsSectionLabel(chunk)) line_numbered = true;
+            heading_number =
+                line_numbered ||
+                (std::all_of(chunk.begin(), chunk.end(),
+                             [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; }) &&
+                 IsUnderlined(text, end));
+        }
         // A path: its words stay in lower case.
         // (after an opening quote or bracket: "‘/etc/fstab’", "(/dev/sda)").
         std::string_view bare = chunk;
@@ -796,7 +819,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                            c != 0x201D) {
                     ended = false;
                 }
-                if (c >= '0' && c <= '9') sentence_start = false;
+                if (c >= '0' && c <= '9' && !heading_number) sentence_start = false;
                 // Code, a command or a file name quoted as a manual quotes
                 // them: ‘...’ or `...'.
                 if ((c == 0x2018 || c == '`') && previous != 'a' && !in_code) {
@@ -850,6 +873,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                                chunk[p] == '.' && chunk[p + 1] >= '0' && chunk[p + 1] <= '9';
             if (label) {
                 out.append(UpperWord(word));
+                sentence_start = heading_number;
                 continue;
             }
             last_word = word;
