@@ -583,7 +583,8 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         return std::all_of(w.begin(), w.end(), [](char ch) { return (ch & 0x80) == 0; });
     };
     std::string czech;
-    if (!best->unknown && !best->in_dictionary && ascii(best->lower)) {
+    if (!best->unknown && !(best->in_dictionary && best->spelling == best->lower) &&
+        ascii(best->lower)) {
         std::uint32_t czech_count = 0;
         for (const Candidate& c : candidates) {
             if (c.in_dictionary && c.count > czech_count && c.count * 10 >= best->count &&

@@ -134,6 +134,8 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
          "pak to ye v tom meste\nkdyz to yde", "Pak to je v tom městě\nKdyž to jde"},
         {"czech_word_beside_czech_words_beats_a_word_the_dictionary_lacks", "pak necht to yde",
          "Pak nechť to jde"},
+        {"czech_word_beside_czech_words_beats_one_the_dictionary_has_only_in_capitals",
+         "rekl at pak yde", "Řekl ať pak jde"},
         {"title_after_the_number_of_an_underlined_heading_starts_a_sentence",
          "1 uvod\n******\nb.2 co ye debian?\n========\nviz b.2 tam",
          "1 Úvod\n******\nB.2 Co je Debian?\n========\nViz B.2 tam"},
