@@ -966,16 +966,11 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 }
                 continue;
             }
-            // At a sentence start a name joined by a hyphen stays lower
-            // ("debian-installer", "d-i"), a Czech word takes its capital
-            // ("Chceš-li").
-            const std::string& mended =
-                key                                  ? choice.capitalised
-                : in_host || lone_acronym || in_code ? choice.spelling_lower
-                : at_start && !(in_name && !choice.in_capitals && !choice.in_dictionary)
-                    ? choice.capitalised
-                : in_name && !choice.in_capitals ? choice.spelling_lower
-                                                 : choice.spelling;
+            const std::string& mended = key                                  ? choice.capitalised
+                                        : in_host || lone_acronym || in_code ? choice.spelling_lower
+                                        : at_start                           ? choice.capitalised
+                                        : in_name && !choice.in_capitals     ? choice.spelling_lower
+                                                                             : choice.spelling;
             previous_capitals = mended != choice.spelling_lower;
             czech_word = choice.in_dictionary;
             out.append(mended);

@@ -136,8 +136,6 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
          "Pak nechť to jde"},
         {"czech_word_beside_czech_words_beats_one_the_dictionary_has_only_in_capitals",
          "rekl at pak yde", "Řekl ať pak jde"},
-        {"name_joined_by_a_hyphen_at_a_sentence_start_stays_lower",
-         "to ye vshe. debian-installer pak skoncil", "To je vše. debian-installer pak skončil"},
         {"title_after_the_number_of_an_underlined_heading_starts_a_sentence",
          "1 uvod\n******\nb.2 co ye debian?\n========\nviz b.2 tam",
          "1 Úvod\n******\nB.2 Co je Debian?\n========\nViz B.2 tam"},
