@@ -16,8 +16,12 @@ there, never installed.
 --dev measures the development texts instead, the ones changes of the mode
 are studied and tuned on (the held-out texts are only measured): the other
 fortunes-cs files, and technical Czech from the Czech HTML of
-installation-guide-amd64 (its untranslated English paragraphs left out),
-its paragraphs wrapped at 72 columns as an info manual's are; with FOLDER it writes each original and mended text there.
+installation-guide-amd64 (its untranslated English paragraphs left out)
+and the Czech help pages of gnome-user-docs (their credits left out),
+paragraphs wrapped at 72 columns, headings underlined and code between
+‘ and ’ as in an info manual; with FOLDER it
+writes each original and mended text there. Every package is checked
+against the sha256 in PINNED.
 
 Prints per text: words; round-trip word accuracy (plain Czech -> forward rows
 without chance firings -> kudrnej -r [--fix]) lower-cased and case-sensitive;
@@ -32,6 +36,7 @@ use (empty cache) and peak memory.
 
 import difflib
 import gzip
+import hashlib
 import html
 import os
 import re
@@ -56,6 +61,18 @@ DEV = {
     "literary-dev": ("fortunes-cs", ["usr/share/games/fortunes/cs/" + n
                                      for n in ("parkinson", "murphy", "guth", "ignac", "josef", "citat")]),
     "technical-dev": ("installation-guide-amd64", ["usr/share/doc/installation-guide-amd64/cs/*.html"]),
+    "technical-dev-help": ("gnome-user-docs", ["usr/share/help/cs/gnome-help/*.page",
+                                               "usr/share/help/cs/system-admin-guide/*.page"]),
+}
+# The packages measured, as fetched (Debian 12): a file that does not match
+# stops the script.
+PINNED = {
+    "fortunes-cs_2.0.9-1.1_all.deb": "5a38a15bcd58c6a2f777a1f2db8d51da901bc3d0147b2db3597c8a1b78acb447",
+    "speech-dispatcher-doc-cs_0.11.4-2_all.deb": "67b540a394ca7af129dc860071858a82f88ae3c2c3ce97234fceb6638600faaf",
+    "speechd-el-doc-cs_2.11-2_all.deb": "dc959e71e497f0b3e5e96224d84d6769dbc5d0df0ea44449ed0e602b69bf526e",
+    "installation-guide-amd64_20230508+deb12u1_all.deb":
+        "812c43e1dc906daf671e3efe953dc023205c238e5bd5a3021ce4ca142793573a",
+    "gnome-user-docs_43.0-2_all.deb": "0d635a840747958ca84da778b40d341f1155603851f922c9a171f5a181d6a39f",
 }
 CZECH_LETTER = re.compile("[áčďéěíňóřšťúůýž]", re.IGNORECASE)
 WORD = re.compile(r"[^\W\d_]+")
@@ -71,6 +88,8 @@ def fetch(packages):
             subprocess.run(["apt-get", "download", "-q", package], cwd=CACHE, check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deb = next(CACHE.glob(package + "_*.deb"))
+        if PINNED.get(deb.name) != hashlib.sha256(deb.read_bytes()).hexdigest():
+            sys.exit(f"{deb} is not the file measured before (sha256 differs)")
         subprocess.run(["dpkg-deb", "-x", str(deb), str(root)], check=True)
     return root
 
@@ -94,14 +113,51 @@ def read_text(path):
 def html_text(path):
     """The text of an HTML page, one block a paragraph wrapped at 72 columns."""
     text = path.read_text(encoding="utf-8", errors="replace")
+    text = re.sub(r"(?is)<h([1-4])\b[^>]*>(.*?)</h\1\s*>",
+                  lambda m: info_heading(m.group(2), "*=-."[int(m.group(1)) - 1]), text)
+    text = quote_code(text, r'(?is)<code class="(?:filename|literal|computeroutput|code|classname|prompt)"[^>]*>'
+                            r'(.*?)</code>')
+    return markup_text(quote_code(text, r'(?is)<span class="command">(.*?)</span>'))
+
+
+def quote_code(text, pattern):
+    """Code, commands and file names between ‘ and ’, as an info manual shows them."""
+    return re.sub(pattern, lambda m: "\u2018" + re.sub(r"<[^>]+>", "", m.group(1)) + "\u2019", text)
+
+
+def info_heading(title, mark):
+    """A heading as an info manual writes it: the number without its full
+    stop ("1.1 Co je Debian?", "1 Vítejte"), underlined."""
+    title = " ".join(re.sub(r"<[^>]+>", "", title).split())
+    title = re.sub(r"^Kapitola (\d+)\. ", r"\1 ", title)
+    title = re.sub(r"^((?:Příloha )?[A-Z0-9]+(?:\.\d+)*)\. ", r"\1 ", title)
+    return f"\n\n{title}\x00{mark * len(title)}\n\n" if title else ""
+
+
+def markup_text(text):
     text = re.sub(r"(?is)<(script|style|head)\b[^>]*>.*?</\1\s*>", "", text)
     text = re.sub(r"(?is)</?(?:a|span|em|strong|b|i|code|tt|kbd|var|samp|abbr|sub|sup|acronym|"
                   r"command|filename|userinput|replaceable|literal)\b[^>]*>", "", text)
     text = html.unescape(re.sub(r"<[^>]+>", "\n\n", text))
     blocks = (" ".join(block.split()) for block in re.split(r"\n\s*\n", text))
     # Untranslated paragraphs (English: four words or more, no Czech letter) are left out.
-    return "".join(textwrap.fill(block, 72) + "\n" for block in blocks
+    return "".join((block.replace("\x00", "\n") if "\x00" in block else textwrap.fill(block, 72)) + "\n"
+                   for block in blocks
                    if block and (len(block.split()) < 4 or CZECH_LETTER.search(block)))
+
+
+def mallard_text(path):
+    """The text of a help page: its credits and links block left out."""
+    text = path.read_text(encoding="utf-8", errors="replace")
+    text = re.sub(r"(?is)<info\b.*?</info\s*>", "", text)
+    text = quote_code(text, r"(?is)<(?:cmd|code|file|sys|input|output)\b[^>]*>(.*?)</(?:cmd|code|file|sys|input|output)>")
+    text = re.sub(r"(?is)<title\b[^>]*>(.*?)</title\s*>", lambda m: info_heading(m.group(1), "="), text)
+    # Keys of a shortcut and items of a menu path as the help browser shows them.
+    text = re.sub(r"(?is)</key>\s*<key\b", "</key>+<key", text)
+    text = re.sub(r"(?is)</gui>\s*<gui\b", "</gui> ▸ <gui", text)
+    text = re.sub(r"(?is)</?(?:gui|guiseq|link|key|keyseq|app|sys|cmd|file|input|output|var|media|"
+                  r"em|code|span|hi|em)\b[^>]*>", "", text)
+    return markup_text(text)
 
 
 def texts_of(table):
@@ -109,7 +165,8 @@ def texts_of(table):
     for name, (packages, files) in table.items():
         root = fetch(packages)
         paths = [p for f in files for p in sorted(root.glob(f))]
-        texts[name] = "".join(html_text(p) if p.suffix == ".html" else read_text(p) for p in paths)
+        texts[name] = "".join(html_text(p) if p.suffix == ".html" else mallard_text(p) if p.suffix == ".page"
+                              else read_text(p) for p in paths)
     return texts
 
 

@@ -2,6 +2,7 @@
 #include "dictionary/mender.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <deque>
 #include <tuple>
@@ -17,6 +18,11 @@ struct Mender::Choice {
     std::string spelling;        // the chosen word, lower case unless its capitals are known
     std::string capitalised;     // the same at a sentence start
     std::string spelling_lower;  // in lower case, inside a file or host name
+    // For a word the Czech dictionary lacks ("at"), a Czech word the rules
+    // lose the difference to, chosen instead beside a word of the Czech
+    // dictionary ("ať to jde", not "at least").
+    std::string czech;
+    bool in_dictionary = false;  // the chosen word is a word of the Czech dictionary
     std::size_t split = 0;       // two words run together: where the second begins
     bool in_capitals = false;    // spelling is all capitals (an acronym)
     std::string candidates;      // for the explanation: "word count, ..."
@@ -84,6 +90,75 @@ std::size_t LetterCount(std::string_view word) {
 bool IsUnderlineMark(char32_t c) {
     return c == '=' || c == '-' || c == '*' || c == '~' || c == '_' || c == '.' || c == '#' ||
            c == '+' || c == '^';
+}
+
+// Abbreviations whose full stop ends no sentence ("např. když").
+bool IsAbbreviation(std::string_view word) {
+    static constexpr std::string_view kAbbreviations[] = {"např", "tj", "tzv", "tzn", "resp",
+                                                          "popř", "příp", "mj", "vč", "kupř",
+                                                          // as the reverse rows may give them back
+                                                          "napr", "popr", "prip", "vc", "kupr"};
+    std::string lower(word);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return std::find(std::begin(kAbbreviations), std::end(kAbbreviations), lower) !=
+           std::end(kAbbreviations);
+}
+
+// The letter f before a number of 1 to 12 that ends the token or is followed
+// by a mark: a function key ("f1", "Alt+f4,").
+bool IsFunctionKey(std::string_view chunk, std::size_t word_start, std::size_t word_end) {
+    if (word_end != word_start + 1 || (chunk[word_start] != 'f' && chunk[word_start] != 'F'))
+        return false;
+    if (word_start > 0 && static_cast<unsigned char>(chunk[word_start - 1]) >= 0x80) return false;
+    if (word_start > 0 && std::isalnum(static_cast<unsigned char>(chunk[word_start - 1])))
+        return false;
+    std::size_t end = word_end;
+    int number = 0;
+    while (end < chunk.size() && chunk[end] >= '0' && chunk[end] <= '9' && end - word_end < 3)
+        number = number * 10 + (chunk[end++] - '0');
+    if (end == word_end || number < 1 || number > 12) return false;
+    return end == chunk.size() ||
+           !(std::isalnum(static_cast<unsigned char>(chunk[end])) || chunk[end] == '_' ||
+             static_cast<unsigned char>(chunk[end]) >= 0x80);
+}
+
+// True when the quotation opened just before `from` is closed by `closing`
+// within the paragraph, with no white space right after the opening: code,
+// a command or a file name quoted as a manual quotes them (‘ls -l’,
+// `make').
+bool IsQuotedCode(std::string_view text, std::size_t from, std::string_view closing) {
+    if (from >= text.size() || IsSpace(text[from])) return false;
+    const std::string_view rest = text.substr(from, 160);
+    const std::size_t close = rest.find(closing);
+    return close != std::string_view::npos &&
+           rest.substr(0, close).find("\n\n") == std::string_view::npos;
+}
+
+// True when the next word after `from`, on the same line, is mended to a
+// word of the Czech dictionary.
+template <class Lookup>
+bool CzechWordFollows(std::string_view text, std::size_t from, const Lookup& lookup) {
+    std::size_t i = from, n = 0;
+    while (i < text.size() && text[i] != '\n' && !IsWordLetter(DecodeAt(text, i, n))) i += n;
+    std::size_t end = i;
+    while (end < text.size() && IsWordLetter(DecodeAt(text, end, n))) end += n;
+    if (end == i) return false;
+    return lookup(text.substr(i, end - i)).in_dictionary;
+}
+
+// True when the line after the one `from` is in is one mark repeated
+// ("=====", "*****"): the line is a heading.
+bool IsUnderlined(std::string_view text, std::size_t from) {
+    const std::size_t eol = text.find('\n', from);
+    if (eol == std::string_view::npos) return false;
+    std::size_t next = text.find('\n', eol + 1);
+    if (next == std::string_view::npos) next = text.size();
+    std::string_view line = text.substr(eol + 1, next - eol - 1);
+    while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
+    return line.size() >= 3 && IsUnderlineMark(static_cast<unsigned char>(line[0])) &&
+           line.find_first_not_of(line[0]) == std::string_view::npos;
 }
 
 // What joins the words of a file, package or host name.
@@ -191,7 +266,7 @@ constexpr double kUnlikelyChange = 100.0;
 // the changed word five times or more ("demokritos" is not "démokritos").
 constexpr double kUnknownWord = 5.0 / kUnlikelyChange;
 // Most words of a line that, without a closing mark, reads as a heading.
-constexpr int kHeadingWords = 4;
+constexpr int kHeadingWords = 6;
 
 // The words of one text as written -> what they are mended to: open
 // addressing over a power-of-two table of hashes, the words' bytes in one
@@ -371,6 +446,35 @@ std::size_t Mender::GlueAt(std::string_view lower) const {
     return best;
 }
 
+std::string Mender::InflectedSpelling(std::string_view lower) const {
+    // Endings of nouns, and of adjectives made from an acronym ("DOSové";
+    // "windowsové" stays in lower case).
+    static constexpr std::string_view kNounEndings[] = {"u",  "a",  "e",   "y",  "ů",
+                                                        "em", "ům", "ech", "ovi"};
+    static constexpr std::string_view kAdjectiveEndings[] = {"ové",  "ový",  "ová",  "ového",
+                                                             "ovém", "ovým", "ovou", "ových"};
+    const auto stem_of = [&](std::string_view ending) -> std::string {
+        if (lower.size() < ending.size() + 3 || !lower.ends_with(ending)) return {};
+        const std::string_view stem = lower.substr(0, lower.size() - ending.size());
+        if (!counts_.Find(stem)) return {};  // "brltty" is no "brltt" with an ending
+        const Choice stem_choice = Choose(stem);
+        if (stem_choice.keep || stem_choice.split || stem_choice.spelling_lower != stem ||
+            stem_choice.spelling == stem) {
+            return {};
+        }
+        return stem_choice.spelling;
+    };
+    for (const std::string_view ending : kNounEndings) {
+        const std::string stem = stem_of(ending);
+        if (!stem.empty()) return stem + std::string(ending);
+    }
+    for (const std::string_view ending : kAdjectiveEndings) {
+        const std::string stem = stem_of(ending);
+        if (!stem.empty() && stem == UpperWord(stem)) return stem + std::string(ending);
+    }
+    return {};
+}
+
 Mender::Choice Mender::Choose(std::string_view lower) const {
     const std::string key = WordKey(lower);
     std::vector<std::string> spellings;
@@ -381,8 +485,9 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         std::string lower;
         std::string spelling;
         bool in_dictionary = false;
-        bool damaged_to_word = false;  // its round trip gives exactly the word
-        bool unknown = false;          // the word itself, known to neither source
+        bool damaged_to_word = false;      // its round trip gives exactly the word
+        bool unknown = false;              // the word itself, known to neither source
+        bool dictionary_capitals = false;  // the dictionary has it in capitals too ("CD")
         std::uint32_t count = 0;
         double score = 0;
     };
@@ -391,11 +496,13 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         std::string low = LowerWord(word);
         auto found = std::find_if(candidates.begin(), candidates.end(),
                                   [&](const Candidate& c) { return c.lower == low; });
+        const bool capitals = in_dictionary && spelling.size() > 1 && spelling == UpperWord(low);
         if (found == candidates.end()) {
-            candidates.push_back(
-                {low, std::string(spelling), in_dictionary, false, false, counts_.Count(low), 0});
+            candidates.push_back({low, std::string(spelling), in_dictionary, false, false, capitals,
+                                  counts_.Count(low), 0});
             return;
         }
+        found->dictionary_capitals |= capitals;
         if (in_dictionary && (!found->in_dictionary || spelling == low)) found->spelling = spelling;
         found->in_dictionary |= in_dictionary;
     };
@@ -420,6 +527,17 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
             choice.spelling = choice.capitalised = UpperWord(lower);
             choice.spelling_lower = lower;
             choice.in_capitals = true;
+        } else if (!choice.split) {
+            std::string inflected = InflectedSpelling(lower);
+            if (!inflected.empty()) {
+                choice.keep = false;
+                choice.reason = "a known word with a Czech ending";
+                choice.candidates = "no candidate";
+                choice.capitalised = CapitaliseWord(inflected);
+                choice.spelling_lower = lower;
+                choice.in_capitals = inflected == UpperWord(inflected);
+                choice.spelling = std::move(inflected);
+            }
         }
         return choice;
     }
@@ -431,7 +549,8 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
     // The word itself stays a choice though neither source knows it.
     if (std::none_of(candidates.begin(), candidates.end(),
                      [&](const Candidate& c) { return c.lower == lower; })) {
-        candidates.push_back({std::string(lower), std::string(lower), false, false, true, 0, 0});
+        candidates.push_back(
+            {std::string(lower), std::string(lower), false, false, true, false, 0, 0});
     }
     // Every candidate counts once more than the table says: a form the
     // sources happen to lack ("smrti" beside "smrtí") is rare, not
@@ -460,6 +579,21 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         if (rank(k) > rank(chosen)) chosen = k;
     }
     const Candidate* best = &candidates[chosen];
+    const auto ascii = [](std::string_view w) {
+        return std::all_of(w.begin(), w.end(), [](char ch) { return (ch & 0x80) == 0; });
+    };
+    std::string czech;
+    if (!best->unknown && !(best->in_dictionary && best->spelling == best->lower) &&
+        ascii(best->lower)) {
+        std::uint32_t czech_count = 0;
+        for (const Candidate& c : candidates) {
+            if (c.in_dictionary && c.count > czech_count && c.count * 10 >= best->count &&
+                !ascii(c.lower) && LossKey(c.lower) == LossKey(best->lower)) {
+                czech = c.lower;
+                czech_count = c.count;
+            }
+        }
+    }
     if (best->unknown) {
         choice.split = GlueAt(lower);
         if (choice.split) return choice;
@@ -483,6 +617,12 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         // capitals: "RAID", "MB" (though the dictionary has "Mb"; "pravda"
         // stays, whatever a manual shouts).
         choice.spelling = UpperWord(best->lower);
+    } else if (best->dictionary_capitals && counted &&
+               counted->upper * 4 >= counted->lower + counted->upper) {
+        // An acronym the dictionary has beside a lower-case word, and the
+        // texts write in capitals a quarter of the time or more ("CD" beside
+        // the command "cd", "PC").
+        choice.spelling = UpperWord(best->lower);
     } else if (best->in_dictionary && !dictionary_lower &&
                !(counted && counted->lower > counted->capitalised + counted->upper)) {
         // Only capitalised in the dictionary, and the texts do not write it
@@ -504,7 +644,17 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         choice.reason = "no vowel: an acronym";
         choice.spelling = choice.capitalised = UpperWord(lower);
     }
+    if (best->unknown) {
+        std::string inflected = InflectedSpelling(lower);
+        if (!inflected.empty()) {
+            choice.reason = "a known word with a Czech ending";
+            choice.spelling = std::move(inflected);
+            choice.capitalised = CapitaliseWord(choice.spelling);
+        }
+    }
     choice.in_capitals = choice.spelling == UpperWord(choice.spelling);
+    if (!czech.empty() && choice.spelling == best->lower) choice.czech = std::move(czech);
+    choice.in_dictionary = best->in_dictionary;
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(b.count, a.lower) < std::tie(a.count, b.lower);
     });
@@ -537,6 +687,9 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     bool sentence_start = true;  // the next word begins a sentence
+    std::string_view last_word;  // the last word, as written
+    bool czech_word = false;     // it is a word of the Czech dictionary
+    bool in_code = false;        // inside a quoted piece of code
     bool ended = false;          // a sentence end seen, waiting for white space
     int newlines = 0;
     // The words of the line so far, and its last character other than white
@@ -576,7 +729,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 if (ended) sentence_start = true;
                 if (text[i] != '\n') continue;
                 appended_at = std::string_view::npos;
-                if (++newlines >= 2) sentence_start = true;
+                if (++newlines >= 2) {
+                    sentence_start = true;
+                    in_code = false;
+                }
                 if (line_last == ':' || line_numbered || (line_words == 0 && line_marks >= 3) ||
                     (line_words > 0 && line_words <= kHeadingWords && line_last == 'a')) {
                     sentence_start = true;
@@ -603,36 +759,75 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             before_appended = {sentence_start, ended, line_words, line_last};
             in_appended = true;
         }
-        if (line_words == 0 && line_last == 0 && IsSectionLabel(chunk)) line_numbered = true;
+        // The number of a heading ("1 Úvod", "2.3 Nastavení" over a line
+        // of "====") leaves the title's first word a sentence start.
+        bool heading_number = false;
+        if (line_words == 0 && line_last == 0) {
+            if (IsSectionLabel(chunk)) line_numbered = true;
+            heading_number =
+                line_numbered ||
+                (std::all_of(chunk.begin(), chunk.end(),
+                             [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; }) &&
+                 IsUnderlined(text, end));
+        }
         // A path: its words stay in lower case.
-        const bool path = chunk.front() == '/' || chunk.substr(0, 2) == "~/";
+        // (after an opening quote or bracket: "‘/etc/fstab’", "(/dev/sda)").
+        std::string_view bare = chunk;
+        for (const std::string_view opening :
+             {"\u2018", "\u201E", "\u201C", "(", "[", "\"", "'", "`"}) {
+            if (bare.starts_with(opening)) {
+                bare.remove_prefix(opening.size());
+                break;
+            }
+        }
+        const bool path = bare.starts_with('/') || bare.starts_with("~/");
+        const bool option = bare.size() > 1 && bare[0] == '-' &&
+                            ((bare[1] >= 'a' && bare[1] <= 'z') || bare.starts_with("--"));
         if (IsLinkLike(chunk)) {
             out.append(chunk);
             line_last = '/';
             line_marks = -1;
             sentence_start = false;
-            ended = false;
+            // A full stop after a link ends the sentence.
+            ended = chunk.back() == '.' || chunk.back() == '!' || chunk.back() == '?';
             i = end;
             continue;
         }
         std::size_t p = 0, n = 0;
         char32_t previous = 0;
-        char32_t previous_joiner = 0;  // a character between two words
+        char32_t previous_joiner = 0;    // a character between two words
+        bool previous_capitals = false;  // the word before it was written with capitals
         while (p < chunk.size()) {
             char32_t c = DecodeAt(chunk, p, n);
             if (!IsWordLetter(c)) {
-                previous_joiner = previous == 'a' ? c : 0;
+                // A full stop before letters, after a word or a digit or at
+                // the start, joins a file name or its extension (".icc",
+                // "foto-001.jpg").
+                previous_joiner =
+                    previous == 'a' ||
+                            (c == '.' && (p == 0 || (previous >= '0' && previous <= '9')))
+                        ? c
+                        : 0;
                 if (line_words == 0 && line_marks >= 0) {
                     if (line_marks == 0 && IsUnderlineMark(c)) line_mark = c;
                     line_marks = c == line_mark ? line_marks + 1 : -1;
                 }
-                if (c == '.' || c == '!' || c == '?' || c == 0x2026) {
+                if (c == '.' && previous == 'a' && IsAbbreviation(last_word)) {
+                    ended = false;  // "např. když"
+                } else if (c == '.' || c == '!' || c == '?' || c == 0x2026) {
                     ended = true;
                 } else if (c != '"' && c != '\'' && c != ')' && c != 0x201C && c != 0x00BB &&
                            c != 0x201D) {
                     ended = false;
                 }
-                if (c >= '0' && c <= '9') sentence_start = false;
+                if (c >= '0' && c <= '9' && !heading_number) sentence_start = false;
+                // Code, a command or a file name quoted as a manual quotes
+                // them: ‘...’ or `...'.
+                if ((c == 0x2018 || c == '`') && previous != 'a' && !in_code) {
+                    in_code = IsQuotedCode(text, i + p + n, c == '`' ? "'" : "\u2019");
+                } else if (in_code && (c == 0x2019 || c == '\'')) {
+                    in_code = false;
+                }
                 // A quotation of more than one word opened with „ or " is a
                 // title or a sentence: its first word takes a capital ("viz
                 // „Příprava souborů“"); a quoted word stays ("„newt“").
@@ -679,13 +874,18 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                                chunk[p] == '.' && chunk[p + 1] >= '0' && chunk[p + 1] <= '9';
             if (label) {
                 out.append(UpperWord(word));
+                sentence_start = heading_number;
                 continue;
             }
+            last_word = word;
             if (joined) {
                 // Run together with digits: left as it is, bar an acronym the
-                // texts write in capitals ("50MB", "IPv6" stays "ipv6").
+                // texts write in capitals ("50MB", "IPv6" stays "ipv6") and a
+                // function key ("F1" to "F12").
                 const Choice& choice = lookup(word);
-                if (!choice.keep && word.size() > letter_size && choice.in_capitals) {
+                if (IsFunctionKey(chunk, word_start, p)) {
+                    out += 'F';
+                } else if (!choice.keep && word.size() > letter_size && choice.in_capitals) {
                     out.append(choice.spelling);
                 } else {
                     out.append(word);
@@ -723,16 +923,56 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             // sentence start ("Chceš-li").
             const char32_t before = std::exchange(previous_joiner, 0);
             std::size_t next_size = 0;
+            // A hyphen ending the line's last token joins a name broken
+            // over two lines ("debian-").
             const char32_t after =
-                p + 1 < chunk.size() && IsWordLetter(DecodeAt(chunk, p + 1, next_size))
+                (p + 1 < chunk.size() && IsWordLetter(DecodeAt(chunk, p + 1, next_size))) ||
+                        (p + 1 == chunk.size() && chunk[p] == '-' &&
+                         (end == text.size() || text[end] == '\n'))
                     ? static_cast<unsigned char>(chunk[p])
                     : 0;
-            const bool in_host = path || before == '.' || after == '.';
+            // Also the words of an option ("--no-cd"), and of a setting
+            // and its value ("auto=true", "tasksel:tasksel/first").
+            const bool in_host = path || option || before == '.' || after == '.' || before == '=' ||
+                                 after == '=' || before == ':' || after == ':';
             const bool in_name = in_host || IsNameJoiner(before) || IsNameJoiner(after);
-            const std::string& mended = in_host                          ? choice.spelling_lower
-                                        : at_start                       ? choice.capitalised
-                                        : in_name && !choice.in_capitals ? choice.spelling_lower
-                                                                         : choice.spelling;
+            // An acronym joined by a hyphen or a slash to a word in lower case
+            // is part of a name ("gnome-help", "preseed/url"); one joined to a
+            // word with capitals stays ("CD-ROM", "CD/DVD", "GNU/Linux").
+            const auto acronym_joiner = [](char32_t j) { return j == '-' || j == '/'; };
+            bool lone_acronym = false;
+            if (choice.in_capitals && (acronym_joiner(before) || acronym_joiner(after))) {
+                std::size_t next_end = p + 1, m = 0;
+                while (next_end < chunk.size() && IsWordLetter(DecodeAt(chunk, next_end, m)))
+                    next_end += m;
+                const Choice* next = acronym_joiner(after)
+                                         ? &lookup(chunk.substr(p + 1, next_end - p - 1))
+                                         : nullptr;
+                const bool next_capitals =
+                    next && !next->keep && !next->split && next->spelling != next->spelling_lower;
+                lone_acronym = !(acronym_joiner(before) && previous_capitals) && !next_capitals;
+            }
+            // The keys of a shortcut are capitalised ("Ctrl+Alt+Tab", "Super+Page").
+            const bool key = (before == '+' || after == '+') && !in_host && !in_code;
+            if (!choice.czech.empty() && !in_name && !in_code &&
+                (czech_word || CzechWordFollows(text, i + p, lookup))) {
+                const std::string mended_czech =
+                    at_start ? CapitaliseWord(choice.czech) : choice.czech;
+                out.append(mended_czech);
+                czech_word = true;
+                if (explain) {
+                    *explain += std::string(word) + " -> " + mended_czech + ": " +
+                                choice.candidates + " (beside a Czech word)\n";
+                }
+                continue;
+            }
+            const std::string& mended = key                                  ? choice.capitalised
+                                        : in_host || lone_acronym || in_code ? choice.spelling_lower
+                                        : at_start                           ? choice.capitalised
+                                        : in_name && !choice.in_capitals     ? choice.spelling_lower
+                                                                             : choice.spelling;
+            previous_capitals = mended != choice.spelling_lower;
+            czech_word = choice.in_dictionary;
             out.append(mended);
             if (explain && mended != word) {
                 *explain += std::string(word) + " -> " + mended + ": " + choice.candidates + " (" +

@@ -19,12 +19,19 @@
 // (as the dictionary spells it) or the counts show mostly capitalised or in
 // capitals; an unknown word of a few letters without a vowel ("LVM"); a lone
 // letter with a full stop before a word, a name's initial ("y. werich" ->
-// "J. Werich"), and the letter of a section number ("D.2"). A word of a path,
-// a host or a package name stays in lower case ("debian-installer").
-// Sentence starts follow a sentence end, a blank line, a line ending in a
-// colon, a heading (a short line without a closing mark, a line that begins
-// with a section number, a line that underlines one: "====="), and begin a
-// quotation of several words opened with „ or " (a title). Smileys and babble
+// "J. Werich"), and the letter of a section number ("D.2"); an acronym the
+// dictionary has beside a lower-case word when the counts write it so often
+// enough ("CD"); a known word with a Czech ending keeps its capitals
+// ("Debianem"); the keys of a shortcut ("Ctrl+Alt+Tab") and function keys
+// ("F1"). A word of a path, a host or a package name, of an option or a
+// setting, of code quoted as a manual quotes it (‘ls -l’) and an acronym
+// joined by a hyphen or a slash to a lower-case word stay in lower case
+// ("debian-installer", "gnome-help", "vga=normal").
+// Sentence starts follow a sentence end (not an abbreviation's full stop:
+// "např."), a blank line, a line ending in a colon, a heading (a short line
+// without a closing mark, a line that begins with a section number, a line
+// that underlines one: "=====", the title after a heading's number), and
+// begin a quotation of several words opened with „ or " (a title). Smileys and babble
 // phrases appended to a line (a message) leave its end as it was before them:
 // a sentence end, or a line that runs on.
 //   Mender mender(forms, WordCounts::Builtin(), vocabulary);
@@ -68,6 +75,10 @@ private:
     // Where a word the sources do not know splits into a known word and the
     // first word of a babble phrase ("murphypeace"), else 0.
     std::size_t GlueAt(std::string_view lower) const;
+    // A word the sources do not know that is a known word spelt with
+    // capitals and a Czech ending ("raidu" -> "RAIDu", "debianem" ->
+    // "Debianem"): the spelling, else "".
+    std::string InflectedSpelling(std::string_view lower) const;
     // Where the smileys and babble phrases the forward direction appends
     // begin at the end of `line` (its size when there are none).
     std::size_t AppendedAt(std::string_view line) const;

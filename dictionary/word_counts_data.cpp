@@ -6,7 +6,8 @@ __asm__(
     ".section .rodata\n"
     ".global roz_word_counts_begin\n"
     "roz_word_counts_begin:\n"
-    ".incbin \"" ROZ_WORD_COUNTS_FILE "\"\n"
+    ".incbin \"" ROZ_WORD_COUNTS_FILE
+    "\"\n"
     ".global roz_word_counts_end\n"
     "roz_word_counts_end:\n"
     ".byte 0\n"
