@@ -76,71 +76,75 @@ private:
 // (one bit each) that the pair of bytes may show; an error kind that all
 // three tables name is an error. Whether a byte must continue a three- or
 // four-byte sequence comes from the bytes two and three places back.
+namespace lookup {
+constexpr unsigned char kTooShort = 1 << 0;      // lead byte, then no continuation byte
+constexpr unsigned char kTooLong = 1 << 1;       // ASCII, then a continuation byte
+constexpr unsigned char kOverlong3 = 1 << 2;     // E0 80..9F
+constexpr unsigned char kTooLarge = 1 << 3;      // F4 90..BF, F5..FF
+constexpr unsigned char kSurrogate = 1 << 4;     // ED A0..BF
+constexpr unsigned char kOverlong2 = 1 << 5;     // C0, C1
+constexpr unsigned char kTooLarge1000 = 1 << 6;  // F5..FF 80..8F
+constexpr unsigned char kOverlong4 = 1 << 6;     // F0 80..8F
+constexpr unsigned char kTwoConts = 1 << 7;      // two continuation bytes: allowed only where
+                                                 // a three- or four-byte sequence needs them
+constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoConts;
+constexpr unsigned char kLarge = kCarry | kTooLarge | kTooLarge1000;
+alignas(16) static constexpr unsigned char kByte1High[16] = {
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTwoConts,
+    kTwoConts,
+    kTwoConts,
+    kTwoConts,
+    kTooShort | kOverlong2,
+    kTooShort,
+    kTooShort | kOverlong3 | kSurrogate,
+    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+alignas(16) static constexpr unsigned char kByte1Low[16] = {
+    kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+    kCarry | kOverlong2,
+    kCarry,
+    kCarry,
+    kCarry | kTooLarge,
+    kLarge,
+    kLarge,
+    kLarge,
+    kLarge,
+    kLarge,
+    kLarge,
+    kLarge,
+    kLarge,
+    kLarge | kSurrogate,
+    kLarge,
+    kLarge};
+alignas(16) static constexpr unsigned char kByte2High[16] = {
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort};
+}  // namespace lookup
+
 __attribute__((target("ssse3"))) bool ValidByLookup(const unsigned char* p,
                                                     std::size_t n) noexcept {
-    constexpr unsigned char kTooShort = 1 << 0;      // lead byte, then no continuation byte
-    constexpr unsigned char kTooLong = 1 << 1;       // ASCII, then a continuation byte
-    constexpr unsigned char kOverlong3 = 1 << 2;     // E0 80..9F
-    constexpr unsigned char kTooLarge = 1 << 3;      // F4 90..BF, F5..FF
-    constexpr unsigned char kSurrogate = 1 << 4;     // ED A0..BF
-    constexpr unsigned char kOverlong2 = 1 << 5;     // C0, C1
-    constexpr unsigned char kTooLarge1000 = 1 << 6;  // F5..FF 80..8F
-    constexpr unsigned char kOverlong4 = 1 << 6;     // F0 80..8F
-    constexpr unsigned char kTwoConts = 1 << 7;      // two continuation bytes: allowed only where
-                                                     // a three- or four-byte sequence needs them
-    constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoConts;
-    constexpr unsigned char kLarge = kCarry | kTooLarge | kTooLarge1000;
-    alignas(16) static constexpr unsigned char kByte1High[16] = {
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTooLong,
-        kTwoConts,
-        kTwoConts,
-        kTwoConts,
-        kTwoConts,
-        kTooShort | kOverlong2,
-        kTooShort,
-        kTooShort | kOverlong3 | kSurrogate,
-        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
-    alignas(16) static constexpr unsigned char kByte1Low[16] = {
-        kCarry | kOverlong3 | kOverlong2 | kOverlong4,
-        kCarry | kOverlong2,
-        kCarry,
-        kCarry,
-        kCarry | kTooLarge,
-        kLarge,
-        kLarge,
-        kLarge,
-        kLarge,
-        kLarge,
-        kLarge,
-        kLarge,
-        kLarge,
-        kLarge | kSurrogate,
-        kLarge,
-        kLarge};
-    alignas(16) static constexpr unsigned char kByte2High[16] = {
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        kTooShort,
-        kTooShort,
-        kTooShort,
-        kTooShort};
+    using namespace lookup;
     const auto table = [](const unsigned char* t) {
         return _mm_load_si128(reinterpret_cast<const __m128i*>(t));
     };
@@ -176,6 +180,47 @@ __attribute__((target("ssse3"))) bool ValidByLookup(const unsigned char* p,
     if (n > i) std::memcpy(rest, p + i, n - i);
     check(_mm_load_si128(reinterpret_cast<const __m128i*>(rest)));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The same thirty-two bytes at a time: each half of a block is judged as
+// above, the bytes before its second half being the end of its first.
+__attribute__((target("avx2"))) bool ValidByLookup32(const unsigned char* p,
+                                                     std::size_t n) noexcept {
+    using namespace lookup;
+    const __m256i byte1High =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kByte1High)));
+    const __m256i byte1Low =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kByte1Low)));
+    const __m256i byte2High =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kByte2High)));
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    const __m256i third = _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80));
+    const __m256i fourth = _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80));
+    const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
+    __m256i errors = _mm256_setzero_si256();
+    __m256i before = _mm256_setzero_si256();  // the block before, ASCII before the text
+    const auto check = [&](__m256i block) __attribute__((target("avx2"))) {
+        // The second half of the block before, then the first half of this one.
+        const __m256i seam = _mm256_permute2x128_si256(before, block, 0x21);
+        const __m256i prev1 = _mm256_alignr_epi8(block, seam, 15);
+        const __m256i kinds = _mm256_and_si256(
+            _mm256_and_si256(
+                _mm256_shuffle_epi8(byte1High, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), low4)),
+                _mm256_shuffle_epi8(byte1Low, _mm256_and_si256(prev1, low4))),
+            _mm256_shuffle_epi8(byte2High, _mm256_and_si256(_mm256_srli_epi16(block, 4), low4)));
+        const __m256i prev2 = _mm256_alignr_epi8(block, seam, 14);
+        const __m256i prev3 = _mm256_alignr_epi8(block, seam, 13);
+        const __m256i needed = _mm256_and_si256(
+            _mm256_or_si256(_mm256_subs_epu8(prev2, third), _mm256_subs_epu8(prev3, fourth)), high);
+        errors = _mm256_or_si256(errors, _mm256_xor_si256(needed, kinds));
+        before = block;
+    };
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) check(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+    alignas(32) unsigned char rest[32] = {};
+    if (n > i) std::memcpy(rest, p + i, n - i);
+    check(_mm256_load_si256(reinterpret_cast<const __m256i*>(rest)));
+    return _mm256_testz_si256(errors, errors) != 0;
 }
 #endif
 
@@ -221,6 +266,8 @@ public:
         const auto* p = reinterpret_cast<const unsigned char*>(text.data());
         const std::size_t n = text.size();
 #if ROZ_UTF8_LOOKUP
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide) return ValidByLookup32(p, n);
         static const bool lookup = __builtin_cpu_supports("ssse3");
         if (lookup) return ValidByLookup(p, n);
 #endif

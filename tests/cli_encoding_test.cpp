@@ -43,6 +43,16 @@ TEST(CliEncoding, FindInvalidUtf8) {
         {"surrogate across a block edge", std::string(15, 'a') + "\xED\xA0\x80", 15},
         {"overlong form across a block edge", std::string(15, 'a') + "\xE0\x80\xAF", 15},
         {"lone continuation byte after many blocks", "žluťoučký kůň úpěl ďábelské ódy\x80", 43},
+        // Blocks of thirty-two bytes where the processor has the instructions:
+        // the same across their edges.
+        {"emoji across a wide block edge", std::string(31, 'a') + "😀 žluťoučký kůň", std::nullopt},
+        {"sequence cut at the end of a full wide block", std::string(31, 'a') + "\xC5", 31},
+        {"sequence cut by ASCII after a wide block edge", std::string(30, 'a') + "\xF0\x9F" + "x",
+         30},
+        {"surrogate across a wide block edge", std::string(31, 'a') + "\xED\xA0\x80", 31},
+        {"four bytes across a wide block edge", std::string(30, 'a') + "\xF0\x9F\x98\x80",
+         std::nullopt},
+        {"overlong form after two wide blocks", std::string(63, 'a') + "\xE0\x80\xAF", 63},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
