@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ROZ_CASE_WIDE 1
+#endif
 
 namespace roz {
 namespace {
@@ -85,6 +89,40 @@ constexpr PairMap MakePairMap() {
 constexpr PairMap kUpperPairs = MakePairMap<true>();
 constexpr PairMap kLowerPairs = MakePairMap<false>();
 
+#if ROZ_CASE_WIDE
+// MapCaseInto's blocks thirty-two bytes at a time, from byte i (at least 1)
+// while a whole block is left; returns where it stopped.
+template <bool kUpper>
+__attribute__((target("avx2"))) std::size_t MapCase32(const unsigned char* in, std::size_t i,
+                                                      std::size_t n, char* out) noexcept {
+    const PairMap& pairs = kUpper ? kUpperPairs : kLowerPairs;
+    const __m256i toLetters = _mm256_set1_epi8(static_cast<char>(0x80 - (kUpper ? 'a' : 'A')));
+    const __m256i afterLetters = _mm256_set1_epi8(static_cast<char>(0x80 + 26));
+    const __m256i bit5 = _mm256_set1_epi8(0x20);
+    const __m256i toLeads = _mm256_set1_epi8(static_cast<char>(0x80 - 0xC3));
+    const __m256i afterLeads = _mm256_set1_epi8(static_cast<char>(0x80 + 3));
+    const __m256i leadStart = _mm256_set1_epi8(static_cast<char>(0xC0));
+    for (; i + 32 <= n; i += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 1));
+        const __m256i letters = _mm256_cmpgt_epi8(afterLetters, _mm256_add_epi8(block, toLetters));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_xor_si256(block, _mm256_and_si256(letters, bit5)));
+        const __m256i afterLead = _mm256_cmpgt_epi8(afterLeads, _mm256_add_epi8(before, toLeads));
+        const __m256i continuation = _mm256_cmpgt_epi8(leadStart, block);  // 0x80..0xBF
+        auto mask =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(afterLead, continuation)));
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            std::uint16_t pair;
+            std::memcpy(&pair, in + k - 1, 2);
+            out[k] = static_cast<char>(pairs[pair & kPairMask]);
+        }
+    }
+    return i;
+}
+#endif
+
 template <bool kUpper>
 void MapCaseInto(std::string_view text, char* out) noexcept {
     const ByteMaps& maps = kUpper ? kUpperMaps : kLowerMaps;
@@ -123,7 +161,12 @@ void MapCaseInto(std::string_view text, char* out) noexcept {
         // None before the first byte of the text.
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
         block16(0, first, _mm_slli_si128(first, 1));
-        for (i = 16; i + 16 <= n; i += 16) {
+        i = 16;
+#if ROZ_CASE_WIDE
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide) i = MapCase32<kUpper>(in, i, n, out);
+#endif
+        for (; i + 16 <= n; i += 16) {
             block16(i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i - 1)));
         }

@@ -449,7 +449,7 @@ private:
 // rules they cannot interfere with; each row is a table where a wrong fusion or
 // a wrong move would show.
 // The case mappings and the alternating case change take long texts sixteen
-// bytes at a time: characters cut by those blocks, blocks of ASCII only and
+// (or thirty-two) bytes at a time: characters cut by those blocks, blocks of ASCII only and
 // blocks with bytes that are no whole two-byte character.
 TEST(Differential, CaseChangeAcrossSixteenByteBlocks) {
     const auto repeat = [](const std::string& s, int times) {
@@ -472,6 +472,12 @@ TEST(Differential, CaseChangeAcrossSixteenByteBlocks) {
         {"three- and four-byte characters", "€ abc 😀 def € ghi 😀 jkl MNO pqr STU vwx yz"},
         {"line breaks", repeat("ab\r\ncd\n", 8)},
         {"lead byte at the very end", std::string(31, 'a') + "\xc5"},
+        // Blocks of thirty-two bytes after the first sixteen where the
+        // processor has the instructions.
+        {"accented letter cut by a wide block edge",
+         std::string(47, 'a') + "čŘžÁ" + std::string(40, 'b')},
+        {"capital cut by the second wide block edge",
+         std::string(79, 'x') + "ŽŠ" + std::string(33, 'Y')},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
