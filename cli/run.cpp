@@ -240,12 +240,12 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                             accepted.clear();
                         }
                     }
-                    // On several threads UTF-8 is checked where it was read
-                    // and handed on from there: the text is `text` (a
-                    // character completed above), then `rest`.
+                    // UTF-8 is checked where it was read and handed on from
+                    // there: the text is `text` (a character completed
+                    // above), then `rest`.
                     const bool utf8 = options.encoding == Encoding::Utf8;
                     std::string_view rest;
-                    if (parallel && utf8 && !decoder.Holding()) {
+                    if (utf8 && !decoder.Holding()) {
                         rest = decoder.Check(bytes);
                     } else {
                         decoder.Decode(bytes, text);
@@ -276,6 +276,7 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                         continue;
                     }
                     transformer.Feed(text, result);
+                    transformer.Feed(rest, result);
                     // Every byte of a block is checked before its output goes
                     // out: a character cut off at its end only with what follows.
                     if (decoder.Holding()) {
