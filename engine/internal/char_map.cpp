@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace roz::detail {
 namespace {
@@ -123,6 +126,35 @@ template <std::size_t kNeedles>
 }
 #endif
 
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define ROZ_CHAR_MAP_WIDE 1
+// SpecialBytes of `blocks` whole blocks of 64 bytes from `text` into
+// masks[0, blocks), thirty-two bytes per comparison.
+template <std::size_t kNeedles>
+__attribute__((target("avx2"))) void WideSpecialBytes(const char* text, std::size_t blocks,
+                                                      const char* needles,
+                                                      std::uint64_t* masks) noexcept {
+    const __m256i bit5 = _mm256_set1_epi8(0x20);
+    const __m256i lead = _mm256_set1_epi8(static_cast<char>(0xC0));
+    __m256i sought[kNeedles > 0 ? kNeedles : 1];
+    for (std::size_t k = 0; k < kNeedles; ++k) sought[k] = _mm256_set1_epi8(needles[k]);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::uint64_t mask = 0;
+        for (std::size_t h = 0; h < 2; ++h) {
+            const __m256i bytes =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 64 * b + 32 * h));
+            __m256i special = _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, lead), bytes);
+            const __m256i folded = _mm256_or_si256(bytes, bit5);
+            for (std::size_t k = 0; k < kNeedles; ++k)
+                special = _mm256_or_si256(special, _mm256_cmpeq_epi8(folded, sought[k]));
+            mask |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(special))}
+                    << (32 * h);
+        }
+        masks[b] = mask;
+    }
+}
+#endif
+
 }  // namespace
 
 CharMap::Written CharMap::WriteOther(const char* text, std::size_t i, std::size_t n,
@@ -218,8 +250,30 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
     // In a local, which the stores through `w` (a char pointer, which may
     // alias anything) do not make the loop load again.
     const Short* const entries = entries_.data();
+#if ROZ_CHAR_MAP_WIDE
+    // Where the processor has the instructions, the masks of up to 64 whole
+    // blocks ahead, made in one pass.
+    static const bool wide = __builtin_cpu_supports("avx2");
+    constexpr std::size_t kAhead = 64;
+    std::uint64_t ahead[kAhead];
+    std::size_t aheadFrom = 0;  // the block of ahead[0]
+    std::size_t aheadCount = 0;
+#endif
     for (std::size_t base = 0; base < n; base += 64) {
-        for (std::uint64_t mask = specials(base); mask != 0; mask &= mask - 1) {
+        std::uint64_t first;
+#if ROZ_CHAR_MAP_WIDE
+        if constexpr (kNeedles <= kAsciiSeen) {
+            if (wide && base / 64 >= aheadFrom + aheadCount && base + 64 <= n) {
+                aheadFrom = base / 64;
+                aheadCount = std::min(kAhead, (n - base) / 64);
+                WideSpecialBytes<kNeedles>(text + base, aheadCount, asciiMapped_, ahead);
+            }
+        }
+        first = base / 64 < aheadFrom + aheadCount ? ahead[base / 64 - aheadFrom] : specials(base);
+#else
+        first = specials(base);
+#endif
+        for (std::uint64_t mask = first; mask != 0; mask &= mask - 1) {
             const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
             if (at < done) continue;  // inside a character already written
             copyTo(at);
