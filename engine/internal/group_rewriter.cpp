@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace roz::detail {
 namespace {
@@ -152,6 +155,28 @@ void WalkParts(const Automaton::Walker walk, const char* fold, std::uint16_t* st
     }
 }
 
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define ROZ_SCAN_WIDE 1
+// Bit k of masks[b] set where states[32 * b + k] is at least `endsFrom`, for
+// `blocks` whole blocks of 32 steps: steps compared as signed words after
+// flipping the top bit, the comparisons packed into bytes.
+__attribute__((target("avx2"))) void WideEnds(const std::uint16_t* states, std::size_t blocks,
+                                              std::uint32_t endsFrom,
+                                              std::uint32_t* masks) noexcept {
+    const __m256i top = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i below = _mm256_set1_epi16(static_cast<short>((endsFrom - 1) ^ 0x8000));
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const auto* at = reinterpret_cast<const __m256i*>(states + 32 * b);
+        const __m256i x = _mm256_cmpgt_epi16(_mm256_xor_si256(_mm256_loadu_si256(at), top), below);
+        const __m256i y =
+            _mm256_cmpgt_epi16(_mm256_xor_si256(_mm256_loadu_si256(at + 1), top), below);
+        // The pack works within each half: put its quarters back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(x, y), 0xD8);
+        masks[b] = static_cast<std::uint32_t>(_mm256_movemask_epi8(packed));
+    }
+}
+#endif
+
 }  // namespace
 
 // Scans the whole piece, recording the step after every byte.
@@ -180,6 +205,23 @@ void GroupRewriter::ScanAll(std::size_t first) {
     // Then every byte where a pattern ends.
     const std::uint32_t endsFrom = group.Patterns().EndsFrom();
     std::size_t j = 0;
+#if ROZ_SCAN_WIDE
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && endsFrom > 0 && endsFrom <= 0xFFFF) {
+        // Thirty-two steps at a time, up to 64 blocks per pass.
+        std::uint32_t masks[64];
+        while (j + 32 <= size) {
+            const std::size_t blocks = std::min<std::size_t>(64, (size - j) / 32);
+            WideEnds(states + j, blocks, endsFrom, masks);
+            for (std::size_t b = 0; b < blocks; ++b, j += 32) {
+                for (std::uint32_t mask = masks[b]; mask != 0; mask &= mask - 1) {
+                    const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask));
+                    Found(states[at], at + 1, first);
+                }
+            }
+        }
+    }
+#endif
 #if defined(__SSE2__)
     // Sixteen steps at a time, compared as signed words after flipping the
     // top bit, and the comparisons packed into bytes that keep their sign.
