@@ -89,6 +89,22 @@ constexpr PairMap MakePairMap() {
 constexpr PairMap kUpperPairs = MakePairMap<true>();
 constexpr PairMap kLowerPairs = MakePairMap<false>();
 
+#if defined(__SSE2__)
+// Maps the continuation bytes of a block that follow one of the three lead
+// bytes: bit k of `mask` stands for in[at + k], which is mapped by the pair
+// it forms with the byte before it.
+[[gnu::always_inline]] inline void MapContinuations(const PairMap& pairs, const unsigned char* in,
+                                                    std::size_t at, unsigned mask,
+                                                    char* out) noexcept {
+    for (; mask != 0; mask &= mask - 1) {
+        const std::size_t k = at + static_cast<std::size_t>(__builtin_ctz(mask));
+        std::uint16_t pair;
+        std::memcpy(&pair, in + k - 1, 2);
+        out[k] = static_cast<char>(pairs[pair & kPairMask]);
+    }
+}
+#endif
+
 #if ROZ_CASE_WIDE
 // MapCaseInto's blocks thirty-two bytes at a time, from byte i (at least 1)
 // while a whole block is left; returns where it stopped.
@@ -112,12 +128,7 @@ __attribute__((target("avx2"))) std::size_t MapCase32(const unsigned char* in, s
         const __m256i continuation = _mm256_cmpgt_epi8(leadStart, block);  // 0x80..0xBF
         auto mask =
             static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(afterLead, continuation)));
-        for (; mask != 0; mask &= mask - 1) {
-            const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            std::uint16_t pair;
-            std::memcpy(&pair, in + k - 1, 2);
-            out[k] = static_cast<char>(pairs[pair & kPairMask]);
-        }
+        MapContinuations(pairs, in, i, mask, out);
     }
     return i;
 }
@@ -150,12 +161,7 @@ void MapCaseInto(std::string_view text, char* out) noexcept {
         const __m128i continuation = _mm_cmplt_epi8(block, leadStart);  // 0x80..0xBF
         auto mask =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(afterLead, continuation)));
-        for (; mask != 0; mask &= mask - 1) {
-            const std::size_t k = at + static_cast<std::size_t>(__builtin_ctz(mask));
-            std::uint16_t pair;
-            std::memcpy(&pair, in + k - 1, 2);
-            out[k] = static_cast<char>(pairs[pair & kPairMask]);
-        }
+        MapContinuations(pairs, in, at, mask, out);
     };
     if (n >= 16) {
         // None before the first byte of the text.
