@@ -63,6 +63,8 @@ DEV = {
     "technical-dev": ("installation-guide-amd64", ["usr/share/doc/installation-guide-amd64/cs/*.html"]),
     "technical-dev-help": ("gnome-user-docs", ["usr/share/help/cs/gnome-help/*.page",
                                                "usr/share/help/cs/system-admin-guide/*.page"]),
+    "technical-dev-tutor": ("emacs-common vim-runtime", ["usr/share/emacs/*/etc/tutorials/TUTORIAL.cs",
+                                                         "usr/share/vim/vim*/tutor/tutor.cs.utf-8"]),
 }
 # The packages measured, as fetched (Debian 12): a file that does not match
 # stops the script.
@@ -73,6 +75,8 @@ PINNED = {
     "installation-guide-amd64_20230508+deb12u1_all.deb":
         "812c43e1dc906daf671e3efe953dc023205c238e5bd5a3021ce4ca142793573a",
     "gnome-user-docs_43.0-2_all.deb": "0d635a840747958ca84da778b40d341f1155603851f922c9a171f5a181d6a39f",
+    "emacs-common_1%3a28.2+1-15+deb12u4_all.deb": "35a9075085d83962841c50289d7ae25e2075cffeadf5c2df78f9c76ad51ee9cf",
+    "vim-runtime_2%3a9.0.1378-2+deb12u2_all.deb": "6a3dd2317a593742cb247f3494d986b3127887dbe1449253b8efa6112289854e",
 }
 CZECH_LETTER = re.compile("[áčďéěíňóřšťúůýž]", re.IGNORECASE)
 WORD = re.compile(r"[^\W\d_]+")
@@ -108,6 +112,15 @@ def read_text(path):
             continue
         lines.append(line.strip())
     return "\n".join(lines) + "\n"
+
+
+def tutorial_text(path):
+    """A plain-text tutorial as it stands, lines and blank lines kept; the
+    editor's own markers (a placeholder for blank lines, the file's local
+    variables) left out."""
+    lines = path.read_text(encoding="utf-8").splitlines()
+    return "".join(line.rstrip() + "\n" for line in lines
+                   if not line.startswith(("<<Blank lines", ";;;")))
 
 
 def html_text(path):
@@ -166,7 +179,8 @@ def texts_of(table):
         root = fetch(packages)
         paths = [p for f in files for p in sorted(root.glob(f))]
         texts[name] = "".join(html_text(p) if p.suffix == ".html" else mallard_text(p) if p.suffix == ".page"
-                              else read_text(p) for p in paths)
+                              else tutorial_text(p) if "tutor" in p.name.lower() else read_text(p)
+                              for p in paths)
     return texts
 
 
