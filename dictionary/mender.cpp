@@ -25,7 +25,12 @@ struct Mender::Choice {
     bool in_dictionary = false;  // the chosen word is a word of the Czech dictionary
     std::size_t split = 0;       // two words run together: where the second begins
     bool in_capitals = false;    // spelling is all capitals (an acronym)
-    std::string candidates;      // for the explanation: "word count, ..."
+    // The word as the name of a key, after the word for key ("klávesu
+    // Super", "klávesa Tab", "klávesy META"): capitalised, in capitals when
+    // the texts write it so; empty for a Czech word the texts write mostly
+    // in lower case ("klávesou na").
+    std::string key_name;
+    std::string candidates;  // for the explanation: "word count, ..."
     const char* reason = "";
 };
 
@@ -159,6 +164,38 @@ bool IsUnderlined(std::string_view text, std::size_t from) {
     while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
     return line.size() >= 3 && IsUnderlineMark(static_cast<unsigned char>(line[0])) &&
            line.find_first_not_of(line[0]) == std::string_view::npos;
+}
+
+// A form of the word for a key ("klávesu", "kláves"): the word after it
+// names the key.
+bool IsKeyWord(std::string_view lower) {
+    static constexpr std::string_view kForms[] = {"klávesa",  "klávesy",   "klávese",
+                                                  "klávesu",  "klávesou",  "kláves",
+                                                  "klávesám", "klávesách", "klávesami"};
+    return std::find(std::begin(kForms), std::end(kForms), lower) != std::end(kForms);
+}
+
+// A form of the word for a button ("tlačítko", "tlačítkem").
+bool IsButtonWord(std::string_view lower) { return lower.starts_with("tlačítk"); }
+
+// A verb in the infinitive ("použít", "pokračovat") or a noun ending like
+// one ("vlastnosti"): after the word for a button, the button's label.
+bool IsLabelLike(std::string_view lower) {
+    return LetterCount(lower) >= 4 && (lower.ends_with('t') || lower.ends_with("ti"));
+}
+
+// The letter of a modifier key in the notation of GNU manuals, before a
+// hyphen and the key it modifies ("C-x", "M-<", "C-M-v").
+bool IsModifierLetter(std::string_view chunk, std::size_t word_start, std::size_t word_end) {
+    if (word_end != word_start + 1) return false;
+    const char letter = chunk[word_start];
+    if (letter != 'c' && letter != 'C' && letter != 'm' && letter != 'M') return false;
+    if (word_end + 1 >= chunk.size() || chunk[word_end] != '-' || IsSpace(chunk[word_end + 1]))
+        return false;
+    if (word_start == 0) return true;
+    const char before = chunk[word_start - 1];
+    return before == '-' || before == '<' || before == '(' || before == '"' || before == '\'' ||
+           before == '`';
 }
 
 // What joins the words of a file, package or host name.
@@ -653,6 +690,14 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
         }
     }
     choice.in_capitals = choice.spelling == UpperWord(choice.spelling);
+    if (counted && counted->upper >= 2 &&
+        counted->upper * 2 > counted->lower + counted->capitalised + counted->upper) {
+        choice.key_name = UpperWord(best->lower);
+    } else if (!(dictionary_lower && counted &&
+                 counted->lower > counted->capitalised + counted->upper) &&
+               LetterCount(best->lower) >= 2) {
+        choice.key_name = choice.capitalised;
+    }
     if (!czech.empty() && choice.spelling == best->lower) choice.czech = std::move(czech);
     choice.in_dictionary = best->in_dictionary;
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
@@ -690,7 +735,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     std::string_view last_word;  // the last word, as written
     bool czech_word = false;     // it is a word of the Czech dictionary
     bool in_code = false;        // inside a quoted piece of code
-    bool ended = false;          // a sentence end seen, waiting for white space
+    // The last word was the word for a key or for a button: the next one
+    // names the key or labels the button.
+    bool after_key = false, after_button = false;
+    bool ended = false;  // a sentence end seen, waiting for white space
     int newlines = 0;
     // The words of the line so far, and its last character other than white
     // space ('a' for a letter): a line that ends in a colon, and a short line
@@ -821,6 +869,8 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                     ended = false;
                 }
                 if (c >= '0' && c <= '9' && !heading_number) sentence_start = false;
+                if (c != '"' && c != 0x201E && c != 0x201C && c != '<')
+                    after_key = after_button = false;
                 // Code, a command or a file name quoted as a manual quotes
                 // them: ‘...’ or `...'.
                 if ((c == 0x2018 || c == '`') && previous != 'a' && !in_code) {
@@ -864,6 +914,8 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 }
             }
             const bool at_start = sentence_start;
+            const bool names_key = std::exchange(after_key, false);
+            const bool labels_button = std::exchange(after_button, false);
             sentence_start = false;
             ended = false;
             previous = 'a';
@@ -878,6 +930,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 continue;
             }
             last_word = word;
+            if (!joined && IsModifierLetter(chunk, word_start, p)) {
+                out.append(UpperWord(word));
+                continue;
+            }
             if (joined) {
                 // Run together with digits: left as it is, bar an acronym the
                 // texts write in capitals ("50MB", "IPv6" stays "ipv6") and a
@@ -893,6 +949,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 continue;
             }
             const Choice& choice = lookup(word);
+            if (!choice.keep && !choice.split) {
+                after_key = IsKeyWord(choice.spelling_lower);
+                after_button = IsButtonWord(choice.spelling_lower);
+            }
             if (choice.split) {
                 // Two words the reverse rows ran together where they took
                 // out a smiley: mended apart, a space between.
@@ -954,6 +1014,17 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             }
             // The keys of a shortcut are capitalised ("Ctrl+Alt+Tab", "Super+Page").
             const bool key = (before == '+' || after == '+') && !in_host && !in_code;
+            // The name of a key after the word for key ("klávesu Super"),
+            // a label after the word for a button ("tlačítko Použít").
+            const std::string* named = nullptr;
+            if (!in_name && !in_code && !at_start) {
+                if (names_key && !choice.key_name.empty()) {
+                    named = &choice.key_name;
+                } else if (labels_button && choice.in_dictionary &&
+                           IsLabelLike(choice.spelling_lower)) {
+                    named = &choice.capitalised;
+                }
+            }
             if (!choice.czech.empty() && !in_name && !in_code &&
                 (czech_word || CzechWordFollows(text, i + p, lookup))) {
                 const std::string mended_czech =
@@ -966,7 +1037,8 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 }
                 continue;
             }
-            const std::string& mended = key                                  ? choice.capitalised
+            const std::string& mended = named                                ? *named
+                                        : key                                ? choice.capitalised
                                         : in_host || lone_acronym || in_code ? choice.spelling_lower
                                         : at_start                           ? choice.capitalised
                                         : in_name && !choice.in_capitals     ? choice.spelling_lower
