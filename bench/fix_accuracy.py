@@ -153,8 +153,10 @@ def markup_text(text):
                   r"command|filename|userinput|replaceable|literal)\b[^>]*>", "", text)
     text = html.unescape(re.sub(r"<[^>]+>", "\n\n", text))
     blocks = (" ".join(block.split()) for block in re.split(r"\n\s*\n", text))
-    # Untranslated paragraphs (English: four words or more, no Czech letter) are left out.
-    return "".join((block.replace("\x00", "\n") if "\x00" in block else textwrap.fill(block, 72)) + "\n"
+    # Untranslated paragraphs (English: four words or more, no Czech letter)
+    # are left out; a blank line after each paragraph and heading, as in an
+    # info manual.
+    return "".join((block.replace("\x00", "\n") if "\x00" in block else textwrap.fill(block, 72)) + "\n\n"
                    for block in blocks
                    if block and (len(block.split()) < 4 or CZECH_LETTER.search(block)))
 
