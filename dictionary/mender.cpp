@@ -738,6 +738,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     // The last word was the word for a key or for a button: the next one
     // names the key or labels the button.
     bool after_key = false, after_button = false;
+    // The last word was a name's initial or a word capitalised as a name
+    // away from a sentence start: a word neither source knows after it is a
+    // surname ("J. Novák", "Sven Rudolph").
+    bool after_name = false;
     bool ended = false;  // a sentence end seen, waiting for white space
     int newlines = 0;
     // The words of the line so far, and its last character other than white
@@ -871,6 +875,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 if (c >= '0' && c <= '9' && !heading_number) sentence_start = false;
                 if (c != '"' && c != 0x201E && c != 0x201C && c != '<')
                     after_key = after_button = false;
+                if (c != '.' || !after_name) after_name = false;
                 // Code, a command or a file name quoted as a manual quotes
                 // them: ‘...’ or `...'.
                 if ((c == 0x2018 || c == '`') && previous != 'a' && !in_code) {
@@ -902,6 +907,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 const auto initial = initials_.find(LossKey(LowerWord(word)));
                 if (initial != initials_.end()) {
                     sentence_start = false;
+                    after_name = true;
                     previous = 'a';
                     line_last = 'a';
                     ++line_words;
@@ -916,6 +922,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             const bool at_start = sentence_start;
             const bool names_key = std::exchange(after_key, false);
             const bool labels_button = std::exchange(after_button, false);
+            const bool names_person = std::exchange(after_name, false);
             sentence_start = false;
             ended = false;
             previous = 'a';
@@ -969,8 +976,10 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 continue;
             }
             if (choice.keep) {
-                // Unknown, as written; a capital at a sentence start.
-                if (at_start && LowerWord(word) == word) {
+                // Unknown, as written; a capital at a sentence start and
+                // after a name.
+                after_name = names_person && LowerWord(word) == word;
+                if ((at_start || names_person) && LowerWord(word) == word) {
                     out.append(CapitaliseWord(word));
                 } else {
                     out.append(word);
@@ -1044,6 +1053,8 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                                         : in_name && !choice.in_capitals     ? choice.spelling_lower
                                                                              : choice.spelling;
             previous_capitals = mended != choice.spelling_lower;
+            after_name = !at_start && !named && !key && !in_name && !choice.in_capitals &&
+                         mended == choice.spelling && mended != choice.spelling_lower;
             czech_word = choice.in_dictionary;
             out.append(mended);
             if (explain && mended != word) {
