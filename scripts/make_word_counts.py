@@ -22,7 +22,10 @@ those written with a capital away from the start of a sentence or line,
 lower those written in lower case, upper those of two letters or more
 written in capitals ("RAID"); lower and upper leave out a word joined into
 the name of a file, package or address ("debian-installer"), capitalised the
-items of a menu path ("Nástroje - Možnosti").
+items of a menu path ("Nástroje - Možnosti"); none of the three counts a word
+of code, a command or a literal as the HTML texts mark them (code, literal
+and input: "True", "String" of a Basic program), whose case is that of a
+program, not of Czech prose.
 """
 
 import argparse
@@ -64,6 +67,10 @@ SOURCE_PACKAGES = sorted({name.split("_")[0] for name, _ in DEBIAN_SOURCES})
 
 WORD = re.compile(r"[^\W\d_]+")
 SENTENCE_END = re.compile(r"[.!?:]\s*$")
+# Private-use characters around code in the extracted text.
+CODE_OPEN, CODE_CLOSE = "\ue000", "\ue001"
+HTML_CODE = re.compile(r'(?is)<(code|tt|kbd|samp|var)\b[^>]*>(.*?)</\1\s*>'
+                       r'|<span class="(?:literal|input)"[^>]*>(.*?)</span\s*>')
 
 
 def log(message):
@@ -102,6 +109,7 @@ def fetch(cache, offline):
 
 def html_text(data):
     text = re.sub(r"(?is)<(script|style|head)\b[^>]*>.*?</\1\s*>", "", data)
+    text = HTML_CODE.sub(lambda m: CODE_OPEN + (m.group(2) if m.group(1) else m.group(3)) + CODE_CLOSE, text)
     text = re.sub(r"(?is)</?(?:a|span|em|strong|b|i|u|code|tt|kbd|var|samp|abbr|sub|sup|small|big|font)\b[^>]*>",
                   "", text)
     text = re.sub(r"<[^>]+>", "\n", text)
@@ -161,6 +169,7 @@ def joined(line, start, end):
 
 
 def count_text(text, counts, capitals, lowers, uppers):
+    in_code = False
     for line in text.splitlines():
         at_start = True
         position = 0
@@ -168,10 +177,16 @@ def count_text(text, counts, capitals, lowers, uppers):
         for number, match in enumerate(matches):
             word = match.group()
             between = line[position:match.start()]
+            in_code = code_after(between, in_code)
+            between = between.replace(CODE_OPEN, "").replace(CODE_CLOSE, "")
             if position and SENTENCE_END.search(between):
                 at_start = True
             lower = word.lower()
             counts[lower] += 1
+            if in_code:
+                at_start = False
+                position = match.end()
+                continue
             following = line[match.end():matches[number + 1].start()] if number + 1 < len(matches) else ""
             in_menu = any(s in between or s in following for s in MENU_SEPARATORS)
             if not at_start and not in_menu and word[0].isupper() and word[1:] == word[1:].lower():
@@ -184,6 +199,13 @@ def count_text(text, counts, capitals, lowers, uppers):
                 uppers[lower] += 1
             at_start = False
             position = match.end()
+        in_code = code_after(line[position:], in_code)
+
+
+def code_after(text, in_code):
+    """Whether code is open after `text`, given whether it was before."""
+    opened, closed = text.rfind(CODE_OPEN), text.rfind(CODE_CLOSE)
+    return in_code if opened == closed else opened > closed
 
 
 def strip_accents(word):

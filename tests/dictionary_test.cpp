@@ -71,7 +71,7 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
         {"word_a_forward_row_between_spaces_replaced", "ye to teda dobry", "Je to tedy dobrý"},
         {"word_a_reverse_row_between_spaces_replaced", "pan de la fontaine", "Pan de la Fontaine"},
         {"initial_of_a_name_gets_the_likeliest_capital", "napsal y. novak", "Napsal J. Novák"},
-        {"lone_letter_without_a_full_stop_is_no_initial", "osa y ye svislaaa", "Osa Y je svislá"},
+        {"lone_letter_without_a_full_stop_is_no_initial", "osa y ye svislaaa", "Osa y je svislá"},
         {"unknown_word_beats_a_form_with_an_accent_the_rules_keep", "rekl to demokritos",
          "Řekl to demokritos"},
         {"word_of_a_package_or_host_name_stays_lower",
