@@ -22,10 +22,10 @@ those written with a capital away from the start of a sentence or line,
 lower those written in lower case, upper those of two letters or more
 written in capitals ("RAID"); lower and upper leave out a word joined into
 the name of a file, package or address ("debian-installer"), capitalised the
-items of a menu path ("Nástroje - Možnosti"); none of the three counts a word
-of code, a command or a literal as the HTML texts mark them (code, literal
-and input: "True", "String" of a Basic program), whose case is that of a
-program, not of Czech prose.
+items of a menu path ("Nástroje - Možnosti"); capitalised and upper leave out
+a word of code or a literal as the HTML texts mark them (code, literal and
+input: "True", "String" of a Basic program), whose capitals are a program's,
+not those of Czech prose.
 """
 
 import argparse
@@ -184,6 +184,10 @@ def count_text(text, counts, capitals, lowers, uppers):
             lower = word.lower()
             counts[lower] += 1
             if in_code:
+                # Code says a word may be written in lower case, not that
+                # prose capitalises it.
+                if word == lower and not joined(line, match.start(), match.end()):
+                    lowers[lower] += 1
                 at_start = False
                 position = match.end()
                 continue
