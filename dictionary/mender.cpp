@@ -98,17 +98,31 @@ bool IsUnderlineMark(char32_t c) {
 }
 
 // Abbreviations whose full stop ends no sentence ("např. když").
+constexpr std::string_view kAbbreviations[] = {"např", "tj",   "tzv", "tzn", "resp",
+                                               "popř", "příp", "mj",  "vč",  "kupř"};
+// The same as the reverse rows may give them back.
+constexpr std::string_view kAbbreviationsRestored[] = {"napr", "popr", "prip", "vc", "kupr"};
+
 bool IsAbbreviation(std::string_view word) {
-    static constexpr std::string_view kAbbreviations[] = {"např", "tj", "tzv", "tzn", "resp",
-                                                          "popř", "příp", "mj", "vč", "kupř",
-                                                          // as the reverse rows may give them back
-                                                          "napr", "popr", "prip", "vc", "kupr"};
     std::string lower(word);
     for (char& c : lower) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return std::find(std::begin(kAbbreviations), std::end(kAbbreviations), lower) !=
-           std::end(kAbbreviations);
+               std::end(kAbbreviations) ||
+           std::find(std::begin(kAbbreviationsRestored), std::end(kAbbreviationsRestored), lower) !=
+               std::end(kAbbreviationsRestored);
+}
+
+// A word with a full stop ending the token, after an opening bracket or a
+// comma: where an abbreviation stands ("(tj. text", ", např. když").
+bool IsAbbreviationPlace(std::string_view text, std::size_t chunk_at, std::string_view chunk,
+                         std::size_t word_start, std::size_t word_end) {
+    if (word_end + 1 != chunk.size() || chunk[word_end] != '.') return false;
+    const bool bracket = word_start == 1 && chunk[0] == '(';
+    const bool comma =
+        word_start == 0 && chunk_at >= 2 && text[chunk_at - 1] == ' ' && text[chunk_at - 2] == ',';
+    return bracket || comma;
 }
 
 // The letter f before a number of 1 to 12 that ends the token or is followed
@@ -389,6 +403,17 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
         while (!trip.empty() && trip.front() == ' ') trip.remove_prefix(1);
         while (!trip.empty() && trip.back() == ' ') trip.remove_suffix(1);
         if (trip != word) round_trips_.emplace(WordKey(trip), RoundTrip{word, std::string(trip)});
+    }
+    // Abbreviations whose round trip is another word, by that word.
+    for (const std::string_view abbreviation : kAbbreviations) {
+        const std::string trip =
+            ApplyRules(ApplyRules(" (" + std::string(abbreviation) + ". a\n", vocabulary.Forward()),
+                       vocabulary.Reverse());
+        const std::size_t from = trip.find('(') + 1, stop = trip.find('.');
+        if (from == 0 || stop == std::string::npos || stop < from) continue;
+        const std::string word = trip.substr(from, stop - from);
+        if (word != abbreviation && !IsAbbreviation(word))
+            damaged_abbreviations_.emplace(word, abbreviation);
     }
     // The smileys and babble phrases as the reverse rows give them back.
     for (const auto* list : {&vocabulary.Smileys(), &vocabulary.Babble()}) {
@@ -935,6 +960,23 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 out.append(UpperWord(word));
                 sentence_start = heading_number;
                 continue;
+            }
+            // An abbreviation the rules turned into another word ("tj." ->
+            // "ty."), where an abbreviation stands, before a word.
+            if (!joined && IsAbbreviationPlace(text, i, chunk, word_start, p) &&
+                IsInitialFollowed(text, end)) {
+                const auto damaged = damaged_abbreviations_.find(LowerWord(word));
+                if (damaged != damaged_abbreviations_.end()) {
+                    const std::string mended =
+                        at_start ? CapitaliseWord(damaged->second) : damaged->second;
+                    out.append(mended);
+                    last_word = damaged->second;
+                    if (explain) {
+                        *explain += std::string(word) + " -> " + mended +
+                                    ": (an abbreviation, before a word)\n";
+                    }
+                    continue;
+                }
             }
             last_word = word;
             if (!joined && IsModifierLetter(chunk, word_start, p)) {

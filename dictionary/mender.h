@@ -97,6 +97,8 @@ private:
     // most likely is: the one the most capitalised words of the counts begin
     // with ("y." before a name is "J.", "v." is "V.", not "W.").
     std::unordered_map<std::string, std::string> initials_;
+    // Abbreviations whose round trip is another word ("ty" -> "tj").
+    std::unordered_map<std::string, std::string> damaged_abbreviations_;
     // The first words of the babble phrases as the reverse rows give them back.
     std::vector<std::string> babble_starts_;
     // The smileys and babble phrases as the reverse rows give them back,
