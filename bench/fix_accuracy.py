@@ -18,8 +18,9 @@ are studied and tuned on (the held-out texts are only measured): the other
 fortunes-cs files, and technical Czech from the Czech HTML of
 installation-guide-amd64 (its untranslated English paragraphs left out)
 and the Czech help pages of gnome-user-docs (their credits left out),
-paragraphs wrapped at 72 columns, headings underlined and code between
-‘ and ’ as in an info manual; with FOLDER it
+paragraphs wrapped at 72 columns and followed by a blank line, headings
+underlined and code between ‘ and ’ as in an info manual, and the Czech
+tutorials of emacs-common and vim-runtime as they stand; with FOLDER it
 writes each original and mended text there. Every package is checked
 against the sha256 in PINNED.
 

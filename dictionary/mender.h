@@ -22,11 +22,16 @@
 // "J. Werich"), and the letter of a section number ("D.2"); an acronym the
 // dictionary has beside a lower-case word when the counts write it so often
 // enough ("CD"); a known word with a Czech ending keeps its capitals
-// ("Debianem"); the keys of a shortcut ("Ctrl+Alt+Tab") and function keys
-// ("F1"). A word of a path, a host or a package name, of an option or a
-// setting, of code quoted as a manual quotes it (‘ls -l’) and an acronym
-// joined by a hyphen or a slash to a lower-case word stay in lower case
+// ("Debianem"); the keys of a shortcut ("Ctrl+Alt+Tab"), function keys
+// ("F1") and the modifier letters of GNU key notation ("C-x", "M-v"); the
+// name of a key after the word for key ("klávesu Super"), the label after
+// the word for a button ("tlačítko Použít"); a word neither source knows
+// after a name or an initial (a surname). A word of a path, a host or a package name, of an option
+// or a setting, of code quoted as a manual quotes it (‘ls -l’) and an acronym joined by a hyphen or
+// a slash to a lower-case word stay in lower case
 // ("debian-installer", "gnome-help", "vga=normal").
+// An abbreviation whose round trip is another word comes back where an
+// abbreviation stands (", ty. text" -> ", tj. text").
 // Sentence starts follow a sentence end (not an abbreviation's full stop:
 // "např."), a blank line, a line ending in a colon, a heading (a short line
 // without a closing mark, a line that begins with a section number, a line
