@@ -39,8 +39,12 @@ private:
     void ScanAll(std::size_t first);
     void Rescan(std::size_t rule, std::size_t first);
     void Found(std::uint16_t step, std::size_t end, std::size_t first);
+    template <class Visit>
+    void EachEnd(Visit visit) const;
     void FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to);
     void Apply(std::size_t rule);
+    void ApplyPending();
+    void ApplyTail(std::string& out);
     void Reserve(std::size_t size);
 
     const RuleGroup* group_;
@@ -51,6 +55,12 @@ private:
     static constexpr std::size_t kNowhere = ~std::size_t{0};
     std::vector<std::uint32_t> lengths_;  // of each rule's pattern
     std::vector<std::size_t> matches_;    // where the current rule's occurrences start
+    struct Occurrence {
+        std::size_t Start;
+        std::size_t Rule;
+    };
+    std::vector<Occurrence> occurrences_;  // of the group's tail (RuleGroup::Tail)
+    std::vector<std::size_t> taken_;       // end of a tail rule's last occurrence taken
     // The piece, its folded form, and the automaton's step after each byte,
     // all kept in step as rules rewrite the piece.
     std::vector<char> text_;
