@@ -563,6 +563,93 @@ TEST(Differential, CharacterRulesAmongOtherRules) {
     }
 }
 
+TEST(Differential, IndependentRulesAtTheEndOfAGroup) {
+    // Rules at the end of a group that make no occurrence of one another
+    // replace all their occurrences at once, unless two overlap.
+    struct Rule {
+        std::string pattern;
+        std::string replacement;
+        std::uint8_t chance;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Rule> rules;
+        std::size_t tail;  // the first rule of the group's independent end
+        std::string text;
+    };
+    std::string longText;  // several pieces, occurrences at every offset
+    for (int k = 0; k < 700; ++k) {
+        longText += std::string(static_cast<std::size_t>(k % 7), 'a') + "chx t ahoj";
+        if (k % 50 == 49) longText += "\n";
+    }
+    const std::vector<Case> cases = {
+        {"occurrences of several rules side by side",
+         {{"ahoj", "cau", 1}, {"x", "xxx", 1}, {"ch", "x", 1}, {"t ", "th ", 1}},
+         0,
+         "chata x chlapec ahoj, chuť tx ch t CH T Xch ahojch"},
+        {"overlapping occurrences: the earlier rule takes the bytes",
+         {{"ab", "X", 1}, {"bc", "Y", 1}},
+         0,
+         "abc bcab abcabc ABC"},
+        {"overlapping occurrences: the later rule starts first",
+         {{"bc", "Y", 1}, {"ab", "X", 1}},
+         0,
+         "abc abcd bcab"},
+        {"a rule's own occurrences overlap", {{"aa", "b", 1}, {"cd", "e", 1}}, 0, "aaa aaaa aacd"},
+        {"a later pattern over the same bytes at the end of a replacement",
+         {{"ale ", "ae ", 1}, {" moc ", " mocinky ", 1}},
+         0,
+         "ale moc ale  moc  moc ale ALE MOC "},
+        {"a later pattern across two replacements",
+         {{"xa", "ya", 1}, {"bx", "by", 1}, {"ab", "AB", 1}},
+         0,
+         "bxab xab bxa xabx xa ab bx"},
+        {"a rule that makes a later rule's pattern stays out",
+         {{"ch", "x", 1}, {"x", "xxx", 1}, {"t ", "th ", 1}},
+         1,
+         "chx ch t xt "},
+        {"a deleting rule stays out",
+         {{"ab", "", 1}, {"cd", "e", 1}, {"fg", "h", 1}},
+         1,
+         "acdb abcd cabd fcdg"},
+        {"chance rules",
+         {{"to je", "toe", 1}, {"ale", "ae", 2}, {"moc", "mocinky", 3}},
+         0,
+         "ale moc to je ale moc, ale"},
+        {"a text of several pieces",
+         {{"ahoj", "cau", 1}, {"x", "xxx", 1}, {"ch", "x", 1}, {"t ", "th ", 1}},
+         0,
+         longText},
+    };
+    // A group of a few rules finds them by their bytes, a larger one through
+    // its automaton: rules that never occur make the group larger.
+    const std::vector<Rule> idle = {{"[1]", "(1)", 1}, {"[2]", "(2)", 1}, {"[3]", "(3)", 1}};
+    for (const bool automaton : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (automaton ? ", through the automaton" : ""));
+            std::vector<Rule> rules = c.rules;
+            if (automaton) rules.insert(rules.end(), idle.begin(), idle.end());
+            VocabularyStore store;
+            store.ForwardRules = RuleTable(rules.size());
+            store.ReverseRules = RuleTable(rules.size());
+            for (const Rule& rule : rules) {
+                store.ForwardRules.Append(rule.pattern, rule.replacement, rule.chance);
+                store.ReverseRules.Append(rule.pattern, rule.replacement, rule.chance);
+            }
+            const Vocabulary v(std::move(store));
+            const auto& stages = v.compiled.Forward().Set()->Stages();
+            ASSERT_EQ(stages.size(), 1u);
+            EXPECT_EQ(stages[0].Group->Patterns().Built(), automaton);
+            EXPECT_EQ(stages[0].Group->Tail(), c.tail);
+            const TransformSettings s = testing::RulesOnly();
+            for (std::uint32_t seed = 0; seed < 12; ++seed) {
+                ASSERT_TRUE(SameMangle(c.text, s, seed, v));
+            }
+            ASSERT_TRUE(SameRestore(c.text, s, v));
+        }
+    }
+}
+
 TEST(Differential, KeepLinksRandomRuleTables) {
     // Rows over a hostile alphabet that hold no link: they must still leave
     // the links alone and see the text around them in pieces.
