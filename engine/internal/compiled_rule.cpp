@@ -36,6 +36,18 @@ bool IsWholeUtf8(std::string_view s) noexcept {
     return true;
 }
 
+bool CanOverlap(std::string_view written, std::string_view pattern) {
+    if (written.find(pattern) != std::string_view::npos ||
+        pattern.find(written) != std::string_view::npos)
+        return true;
+    for (std::size_t k = 1; k < std::min(written.size(), pattern.size()); ++k) {
+        if (written.substr(written.size() - k) == pattern.substr(0, k) ||
+            pattern.substr(pattern.size() - k) == written.substr(0, k))
+            return true;
+    }
+    return false;
+}
+
 bool MayCreate(const CompiledRule& earlier, const CompiledRule& later) {
     const std::string_view was = earlier.Fold;
     const std::string_view now = earlier.ReplacementFold;

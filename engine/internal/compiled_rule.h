@@ -37,6 +37,12 @@ CompiledRule CompileRule(const Tnahrad& slot, bool byChance);
 // Whole, valid UTF-8: every character is a complete sequence.
 bool IsWholeUtf8(std::string_view s) noexcept;
 
+// Some occurrence of `pattern` in some text can share a byte with an
+// occurrence of `written`: one holds the other, or an end of the one is the
+// other end of the other.
+//   CanOverlap("yyy", "eyt") == false;  CanOverlap("e", "eyt");  CanOverlap("ab", "bc")
+bool CanOverlap(std::string_view written, std::string_view pattern);
+
 // Writing `earlier`'s replacement where its pattern was can make an
 // occurrence of `later`'s pattern that shares a byte with the replacement and
 // was not there before: the pattern lies inside the replacement or holds it,
