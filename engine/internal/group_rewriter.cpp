@@ -183,7 +183,7 @@ __attribute__((target("avx2"))) void WideEnds(const std::uint16_t* states, std::
 // Calls visit(step, end) for every recorded step that ends a pattern, in
 // order, `end` being the offset after its byte.
 template <class Visit>
-void GroupRewriter::EachEnd(Visit visit) const {
+[[gnu::always_inline]] inline void GroupRewriter::EachEnd(Visit visit) const {
     const std::uint32_t endsFrom = group_->Patterns().EndsFrom();
     const std::uint16_t* states = steps_.data();
     const std::size_t size = size_;
