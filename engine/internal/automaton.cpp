@@ -121,7 +121,8 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
         }
     }
 
-    // Each state's patterns: its own, then those of its failure chain.
+    // Each state's patterns: its own and those of its failure chain, in
+    // table order.
     depth_.assign(states, 0);
     std::vector<std::size_t> byNumber(states);
     for (std::size_t s = 0; s < states; ++s) {
@@ -133,6 +134,7 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
         for (std::size_t s = byNumber[k]; s != 0; s = fail[s]) {
             for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p]) outputs_.push_back(p);
         }
+        std::sort(outputs_.begin() + outputBegin_[k], outputs_.end());
         outputBegin_[k + 1] = static_cast<std::uint32_t>(outputs_.size());
     }
     built_ = true;

@@ -45,7 +45,7 @@ public:
     std::size_t Depth(std::uint16_t step) const noexcept {
         return depth_[std::size_t{step} >> rowShift_];
     }
-    // The patterns that end in the step's state.
+    // The patterns that end in the step's state, in ascending order.
     const std::uint32_t* OutputsBegin(std::uint16_t step) const noexcept {
         return outputs_.data() + outputBegin_[std::size_t{step} >> rowShift_];
     }

@@ -67,7 +67,9 @@ inline void Move(char* dst, const char* src, std::size_t n) noexcept {
 
 GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
     const std::size_t count = group_->Rules().size();
-    active_.assign(count, 1);
+    for (const CompiledRule& rule : group_->Rules()) active_.push_back(rule.ByChance ? kOnce : 1);
+    // Only a tail found through the automaton takes its own occurrences.
+    unmarked_ = group_->Patterns().Built() ? group_->Tail() : count;
     pending_.assign(count / 64 + 1, 0);
     lo_.assign(count, kNowhere);
     hi_.assign(count, 0);
@@ -252,8 +254,18 @@ void GroupRewriter::ScanAll(std::size_t first) {
     } else {
         WalkParts<1>(group.Patterns().Walk(), fold, states, size);
     }
-    // Then every byte where a pattern ends.
-    EachEnd([&](std::uint16_t step, std::size_t end) { Found(step, end, first); });
+    // Then every byte where a pattern ends. The tail's rules take their
+    // occurrences from the steps again (ApplyTail): an end of theirs only
+    // only needs to be seen.
+    const Automaton& patterns = group.Patterns();
+    const std::size_t unmarked = unmarked_;
+    EachEnd([&](std::uint16_t step, std::size_t end) {
+        if (*patterns.OutputsBegin(step) >= unmarked) {
+            tailSeen_ = true;
+        } else {
+            Found(step, end, first);
+        }
+    });
 }
 
 // After rule `rule` wrote its replacements (matches_, now at their new places):
@@ -306,6 +318,7 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
 void GroupRewriter::Rewrite(std::string_view piece, bool lower, const CharMap* map,
                             std::string& out) {
     Load(piece, lower, map);
+    tailSeen_ = false;
     ScanAll(0);
     const std::size_t tail = group_->Tail();
     if (tail == group_->Rules().size()) {
@@ -329,7 +342,11 @@ void GroupRewriter::Rewrite(std::string_view piece, bool lower, const CharMap* m
             hi_[rule] = 0;
         }
     }
-    out.append(text_.data(), size_);
+    if (tailSeen_) {
+        ApplyTail(out);
+    } else {
+        out.append(text_.data(), size_);
+    }
 }
 
 // Every pending rule in order, each over what the ones before it wrote.
@@ -345,9 +362,9 @@ void GroupRewriter::ApplyPending() {
     }
 }
 
-// The pending rules, all of the group's tail: when no two of their
-// occurrences overlap, the text goes to `out` with every one replaced, in one
-// copy; otherwise they run one after another.
+// The rules of the group's tail (all pending rules are): when no two of
+// their occurrences overlap, the text goes to `out` with every one replaced,
+// in one copy; otherwise they run one after another.
 void GroupRewriter::ApplyTail(std::string& out) {
     const auto& rules = group_->Rules();
     const std::size_t tail = group_->Tail();
@@ -362,14 +379,17 @@ void GroupRewriter::ApplyTail(std::string& out) {
         std::size_t reach = 0;  // the end of the last occurrence taken
         const Automaton& patterns = group_->Patterns();
         EachEnd([&](std::uint16_t step, std::size_t end) {
-            for (const std::uint32_t* it = patterns.OutputsBegin(step);
-                 it != patterns.OutputsEnd(step); ++it) {
-                const std::size_t r = *it;
-                if (r < tail || active_[r] == 0) continue;
+            // The tail's rules come last among a step's patterns.
+            const std::uint32_t* begin = patterns.OutputsBegin(step);
+            for (const std::uint32_t* it = patterns.OutputsEnd(step);
+                 it != begin && it[-1] >= tail;) {
+                const std::size_t r = *--it;
+                const std::uint8_t active = active_[r];
+                if (active == 0) continue;
                 const std::size_t start = end - lengths_[r];
                 if (start < taken_[r]) continue;
                 // A chance rule takes its first occurrence only.
-                taken_[r] = rules[r].ByChance ? kNowhere : end;
+                taken_[r] = active == kOnce ? kNowhere : end;
                 overlap |= start < reach;
                 reach = end;
                 occurrences_.push_back({start, r});
@@ -399,6 +419,14 @@ void GroupRewriter::ApplyTail(std::string& out) {
         }
     }
     if (overlap) {
+        // One after another, each over the whole piece: the scan marked
+        // none of the tail's rules whose ends it only saw.
+        for (std::size_t r = tail; r < rules.size(); ++r) {
+            if (active_[r] == 0) continue;
+            pending_[r >> 6] |= std::uint64_t{1} << (r & 63);
+            lo_[r] = 0;
+            hi_[r] = size_;
+        }
         ApplyPending();
         out.append(text_.data(), size_);
         return;

@@ -48,7 +48,14 @@ private:
     void Reserve(std::size_t size);
 
     const RuleGroup* group_;
-    std::vector<std::uint8_t> active_;    // 0 for a rule switched off or a spent chance rule
+    // 0 for a rule switched off or a spent chance rule, kOnce for a chance
+    // rule still to fire, else 1.
+    std::vector<std::uint8_t> active_;
+    static constexpr std::uint8_t kOnce = 2;
+    // Rules from unmarked_ on are not marked by the first scan of a piece,
+    // which only notes that one ends somewhere (tailSeen_).
+    std::size_t unmarked_ = 0;
+    bool tailSeen_ = false;
     std::vector<std::uint64_t> pending_;  // candidate rules of the current piece
     std::vector<std::size_t> lo_;         // no occurrence of a pending rule starts before lo_
     std::vector<std::size_t> hi_;         // ... nor ends after hi_
