@@ -5,7 +5,7 @@
 
 namespace roz::detail {
 
-Automaton::Automaton(const std::vector<std::string_view>& patterns) {
+Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t late) {
     bool used[256] = {};
     std::size_t longest = 0;
     for (const std::string_view pattern : patterns) {
@@ -75,7 +75,12 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
     // links while the trie has no such edge. A state ends a pattern when it or
     // a state on its failure chain does (those are nearer the root).
     std::vector<std::uint16_t> fail(states, 0);
-    std::vector<std::uint8_t> ends(states, 0);
+    std::vector<std::uint8_t> ends(states, 0);       // 1: ends patterns, 2: only from `late` on
+    std::vector<std::uint32_t> first(states, kEnd);  // the first pattern it ends
+    for (std::size_t s = 0; s < states; ++s) {
+        for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p])
+            first[s] = std::min(first[s], p);
+    }
     std::vector<std::uint16_t> order;  // breadth first
     order.reserve(states);
     order.push_back(0);
@@ -90,25 +95,26 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
                 f = to == kNone ? 0 : to;
             }
             fail[v] = static_cast<std::uint16_t>(f);
-            ends[v] = firstEnd[v] != kEnd || ends[f] != 0 ? 1 : 0;
+            first[v] = std::min(first[v], first[f]);
+            ends[v] = first[v] == kEnd ? 0 : first[v] < late ? 1 : 2;
             order.push_back(static_cast<std::uint16_t>(v));
         }
     }
 
     // The states that end a pattern are numbered last (the root, which ends
-    // none, stays 0). A state's row is its failure state's row with its own
-    // trie edges written over it (the root's row: its edges, else the root).
+    // none, stays 0), those that end late patterns only after the others. A
+    // state's row is its failure state's row with its own trie edges written
+    // over it (the root's row: its edges, else the root).
     std::vector<std::uint16_t> number(states);
     std::uint32_t numbered = 0;
-    for (const int ending : {0, 1}) {
+    rowShift_ = shift - 3;
+    for (const int ending : {0, 1, 2}) {
+        if (ending == 1) endsFrom_ = numbered << rowShift_;
+        if (ending == 2) lateFrom_ = numbered << rowShift_;
         for (std::size_t s = 0; s < states; ++s) {
             if (ends[s] == ending) number[s] = static_cast<std::uint16_t>(numbered++);
         }
     }
-    rowShift_ = shift - 3;
-    std::uint32_t ending = 0;
-    for (std::size_t s = 0; s < states; ++s) ending += ends[s];
-    endsFrom_ = static_cast<std::uint32_t>(states - ending) << rowShift_;
     next_.assign(states * width, 0);
     for (const std::size_t u : order) {
         std::uint16_t* row = next_.data() + (std::size_t{number[u]} << shift);

@@ -68,8 +68,7 @@ inline void Move(char* dst, const char* src, std::size_t n) noexcept {
 GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
     const std::size_t count = group_->Rules().size();
     for (const CompiledRule& rule : group_->Rules()) active_.push_back(rule.ByChance ? kOnce : 1);
-    // Only a tail found through the automaton takes its own occurrences.
-    unmarked_ = group_->Patterns().Built() ? group_->Tail() : count;
+    late_ = group_->Patterns().LateFrom();
     pending_.assign(count / 64 + 1, 0);
     lo_.assign(count, kNowhere);
     hi_.assign(count, 0);
@@ -111,6 +110,12 @@ void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map)
 // Marks every active rule from `first` on that ends in the state of `step` at
 // byte `end` as pending and widens its bounds.
 void GroupRewriter::Found(std::uint16_t step, std::size_t end, std::size_t first) {
+    if (step >= late_) {
+        // Only rules of the tail end here, which take their occurrences from
+        // the steps again (ApplyTail): the end only needs to be seen.
+        tailSeen_ = true;
+        return;
+    }
     const Automaton& patterns = group_->Patterns();
     for (const std::uint32_t* it = patterns.OutputsBegin(step); it != patterns.OutputsEnd(step);
          ++it) {
@@ -254,18 +259,8 @@ void GroupRewriter::ScanAll(std::size_t first) {
     } else {
         WalkParts<1>(group.Patterns().Walk(), fold, states, size);
     }
-    // Then every byte where a pattern ends. The tail's rules take their
-    // occurrences from the steps again (ApplyTail): an end of theirs only
-    // only needs to be seen.
-    const Automaton& patterns = group.Patterns();
-    const std::size_t unmarked = unmarked_;
-    EachEnd([&](std::uint16_t step, std::size_t end) {
-        if (*patterns.OutputsBegin(step) >= unmarked) {
-            tailSeen_ = true;
-        } else {
-            Found(step, end, first);
-        }
-    });
+    // Then every byte where a pattern ends.
+    EachEnd([&](std::uint16_t step, std::size_t end) { Found(step, end, first); });
 }
 
 // After rule `rule` wrote its replacements (matches_, now at their new places):

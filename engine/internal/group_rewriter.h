@@ -52,9 +52,9 @@ private:
     // rule still to fire, else 1.
     std::vector<std::uint8_t> active_;
     static constexpr std::uint8_t kOnce = 2;
-    // Rules from unmarked_ on are not marked by the first scan of a piece,
-    // which only notes that one ends somewhere (tailSeen_).
-    std::size_t unmarked_ = 0;
+    // A scan marks none of the tail's rules where only they end (steps from
+    // late_, Automaton::LateFrom), but notes that one does.
+    std::uint32_t late_ = 0;
     bool tailSeen_ = false;
     std::vector<std::uint64_t> pending_;  // candidate rules of the current piece
     std::vector<std::size_t> lo_;         // no occurrence of a pending rule starts before lo_

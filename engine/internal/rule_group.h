@@ -22,8 +22,6 @@ public:
             longest_ = std::max(longest_, rule.Fold.size());
             patterns.push_back(rule.Fold);
         }
-        // A few rules search faster by themselves, sixteen bytes at a time.
-        if (rules_.size() > kDirectSearch) automaton_ = Automaton(patterns);
         // The tail grows backwards while each new rule writes whole UTF-8 over
         // a pattern of whole characters and makes no occurrence of a rule
         // after it.
@@ -39,6 +37,8 @@ public:
         }
         // One rule alone gains nothing from the tail's path.
         if (rules_.size() - tail_ < 2) tail_ = rules_.size();
+        // A few rules search faster by themselves, sixteen bytes at a time.
+        if (rules_.size() > kDirectSearch) automaton_ = Automaton(patterns, tail_);
     }
 
     const std::vector<CompiledRule>& Rules() const noexcept { return rules_; }
@@ -46,6 +46,7 @@ public:
     // The automaton of the rules' folded patterns, output k being rule k. A
     // group of very few rules goes without one, and so does a group too large
     // for one (Built() is false): every rule is then a candidate everywhere.
+    // Its late patterns (Automaton::LateFrom) are the tail's.
     const Automaton& Patterns() const noexcept { return automaton_; }
     // The rules from Tail() on are independent: none makes an occurrence of
     // a later one (MayCreate) and each writes whole UTF-8 over whole
