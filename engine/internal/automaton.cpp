@@ -75,11 +75,16 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t 
     // links while the trie has no such edge. A state ends a pattern when it or
     // a state on its failure chain does (those are nearer the root).
     std::vector<std::uint16_t> fail(states, 0);
-    std::vector<std::uint8_t> ends(states, 0);       // 1: ends patterns, 2: only from `late` on
+    // ends: 0 ends no pattern, 1 none from `late` on, 2 some from `late` on
+    // and some before, 3 only patterns from `late` on.
+    std::vector<std::uint8_t> ends(states, 0);
     std::vector<std::uint32_t> first(states, kEnd);  // the first pattern it ends
+    std::vector<std::uint32_t> last(states, 0);      // one past the last
     for (std::size_t s = 0; s < states; ++s) {
-        for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p])
+        for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p]) {
             first[s] = std::min(first[s], p);
+            last[s] = std::max(last[s], p + 1);
+        }
     }
     std::vector<std::uint16_t> order;  // breadth first
     order.reserve(states);
@@ -96,21 +101,24 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t 
             }
             fail[v] = static_cast<std::uint16_t>(f);
             first[v] = std::min(first[v], first[f]);
-            ends[v] = first[v] == kEnd ? 0 : first[v] < late ? 1 : 2;
+            last[v] = std::max(last[v], last[f]);
+            ends[v] = first[v] == kEnd ? 0 : first[v] >= late ? 3 : last[v] > late ? 2 : 1;
             order.push_back(static_cast<std::uint16_t>(v));
         }
     }
 
     // The states that end a pattern are numbered last (the root, which ends
-    // none, stays 0), those that end late patterns only after the others. A
+    // none, stays 0): first those that end no late pattern, then those that
+    // end late ones among others, then those that end late ones only. A
     // state's row is its failure state's row with its own trie edges written
     // over it (the root's row: its edges, else the root).
     std::vector<std::uint16_t> number(states);
     std::uint32_t numbered = 0;
     rowShift_ = shift - 3;
-    for (const int ending : {0, 1, 2}) {
+    for (const int ending : {0, 1, 2, 3}) {
         if (ending == 1) endsFrom_ = numbered << rowShift_;
         if (ending == 2) lateFrom_ = numbered << rowShift_;
+        if (ending == 3) onlyLateFrom_ = numbered << rowShift_;
         for (std::size_t s = 0; s < states; ++s) {
             if (ends[s] == ending) number[s] = static_cast<std::uint16_t>(numbered++);
         }

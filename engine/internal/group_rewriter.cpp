@@ -68,7 +68,7 @@ inline void Move(char* dst, const char* src, std::size_t n) noexcept {
 GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
     const std::size_t count = group_->Rules().size();
     for (const CompiledRule& rule : group_->Rules()) active_.push_back(rule.ByChance ? kOnce : 1);
-    late_ = group_->Patterns().LateFrom();
+    late_ = group_->Patterns().OnlyLateFrom();
     pending_.assign(count / 64 + 1, 0);
     lo_.assign(count, kNowhere);
     hi_.assign(count, 0);
@@ -187,11 +187,11 @@ __attribute__((target("avx2"))) void WideEnds(const std::uint16_t* states, std::
 
 }  // namespace
 
-// Calls visit(step, end) for every recorded step that ends a pattern, in
-// order, `end` being the offset after its byte.
+// Calls visit(step, end) for every recorded step from `endsFrom` on (a step
+// that ends a pattern), in order, `end` being the offset after its byte.
 template <class Visit>
-[[gnu::always_inline]] inline void GroupRewriter::EachEnd(Visit visit) const {
-    const std::uint32_t endsFrom = group_->Patterns().EndsFrom();
+[[gnu::always_inline]] inline void GroupRewriter::EachEnd(std::uint32_t endsFrom,
+                                                          Visit visit) const {
     const std::uint16_t* states = steps_.data();
     const std::size_t size = size_;
     std::size_t j = 0;
@@ -260,7 +260,8 @@ void GroupRewriter::ScanAll(std::size_t first) {
         WalkParts<1>(group.Patterns().Walk(), fold, states, size);
     }
     // Then every byte where a pattern ends.
-    EachEnd([&](std::uint16_t step, std::size_t end) { Found(step, end, first); });
+    EachEnd(group.Patterns().EndsFrom(),
+            [&](std::uint16_t step, std::size_t end) { Found(step, end, first); });
 }
 
 // After rule `rule` wrote its replacements (matches_, now at their new places):
@@ -373,7 +374,7 @@ void GroupRewriter::ApplyTail(std::string& out) {
         for (std::size_t r = tail; r < rules.size(); ++r) taken_[r] = 0;
         std::size_t reach = 0;  // the end of the last occurrence taken
         const Automaton& patterns = group_->Patterns();
-        EachEnd([&](std::uint16_t step, std::size_t end) {
+        EachEnd(patterns.LateFrom(), [&](std::uint16_t step, std::size_t end) {
             // The tail's rules come last among a step's patterns.
             const std::uint32_t* begin = patterns.OutputsBegin(step);
             for (const std::uint32_t* it = patterns.OutputsEnd(step);

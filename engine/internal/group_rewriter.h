@@ -40,7 +40,7 @@ private:
     void Rescan(std::size_t rule, std::size_t first);
     void Found(std::uint16_t step, std::size_t end, std::size_t first);
     template <class Visit>
-    void EachEnd(Visit visit) const;
+    void EachEnd(std::uint32_t endsFrom, Visit visit) const;
     void FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to);
     void Apply(std::size_t rule);
     void ApplyPending();
@@ -53,7 +53,7 @@ private:
     std::vector<std::uint8_t> active_;
     static constexpr std::uint8_t kOnce = 2;
     // A scan marks none of the tail's rules where only they end (steps from
-    // late_, Automaton::LateFrom), but notes that one does.
+    // late_, Automaton::OnlyLateFrom), but notes that one does.
     std::uint32_t late_ = 0;
     bool tailSeen_ = false;
     std::vector<std::uint64_t> pending_;  // candidate rules of the current piece
