@@ -352,9 +352,10 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
     std::size_t done = 0;  // text[0, done) is written
     // Copies text[done, to) to w: 32 bytes at a time where the text has them
     // (the output has slack), one call for the rest near its end.
-    auto copyTo = [&](std::size_t to) {
+    // kInside: the text holds 32 bytes from `done` on.
+    auto copyTo = [&]<bool kInside = false>(std::size_t to) {
         const std::size_t size = to - done;
-        if (done + 32 <= n && size <= 32) {
+        if ((kInside || done + 32 <= n) && size <= 32) {
             std::memcpy(w, text + done, 16);
             std::memcpy(w + 16, text + done + 16, 16);
         } else {
@@ -362,9 +363,9 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
         }
         w += size;
     };
-    // Bit k of specials(base) set where text[base + k] begins a character
-    // that may need more than copying: a mapped ASCII character, or a byte
-    // from 0xC0 up (a lead byte, or one that begins no character).
+        // Bit k of specials(base) set where text[base + k] begins a character
+        // that may need more than copying: a mapped ASCII character, or a byte
+        // from 0xC0 up (a lead byte, or one that begins no character).
 #if defined(__SSE2__)
     __m128i needles[kAsciiSeen];
     for (std::size_t k = 0; k < kAsciiSeen; ++k) needles[k] = _mm_set1_epi8(asciiMapped_[k]);
@@ -411,26 +412,36 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
 #else
         first = specials(base);
 #endif
-        for (std::uint64_t mask = first; mask != 0; mask &= mask - 1) {
-            const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
-            if (at < done) continue;  // inside a character already written
-            copyTo(at);
-            // ASCII or a valid two-byte character: one table for both, chosen
-            // without branches (the byte after the text reads as 0).
-            const auto b = static_cast<unsigned char>(text[at]);
-            const auto next = static_cast<unsigned char>(at + 1 < n ? text[at + 1] : 0);
-            const unsigned two = static_cast<unsigned>(utf8::kLead2.Holds(b)) &
-                                 static_cast<unsigned>(utf8::IsContinuation(next));
-            const Short& entry = entries[two != 0 ? TwoByteIndex(b, next) : std::size_t{b}];
-            if ((b < 0x80 || two != 0) && entry.Size != kLong) {
-                std::memcpy(w, entry.Bytes, 16);
-                w += entry.Size;
-                done = at + 1 + two;
-            } else {
-                const Written written = WriteOther(text, at, n, w);
-                done = at + written.Taken;
-                w = written.End;
+        // kInside: the block and 32 bytes after it are in the text, which
+        // spares the checks for its end.
+        auto block = [&]<bool kInside>(std::uint64_t mask) {
+            for (; mask != 0; mask &= mask - 1) {
+                const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+                if (at < done) continue;  // inside a character already written
+                copyTo.template operator()<kInside>(at);
+                // ASCII or a valid two-byte character: one table for both,
+                // chosen without branches (the byte after the text reads as 0).
+                const auto b = static_cast<unsigned char>(text[at]);
+                const auto next =
+                    static_cast<unsigned char>(kInside || at + 1 < n ? text[at + 1] : 0);
+                const unsigned two = static_cast<unsigned>(utf8::kLead2.Holds(b)) &
+                                     static_cast<unsigned>(utf8::IsContinuation(next));
+                const Short& entry = entries[two != 0 ? TwoByteIndex(b, next) : std::size_t{b}];
+                if ((b < 0x80 || two != 0) && entry.Size != kLong) {
+                    std::memcpy(w, entry.Bytes, 16);
+                    w += entry.Size;
+                    done = at + 1 + two;
+                } else {
+                    const Written written = WriteOther(text, at, n, w);
+                    done = at + written.Taken;
+                    w = written.End;
+                }
             }
+        };
+        if (base + 96 <= n) {
+            block.template operator()<true>(first);
+        } else {
+            block.template operator()<false>(first);
         }
     }
     copyTo(n);
