@@ -526,6 +526,42 @@ TEST(Differential, CharacterRulesAmongOtherRules) {
           {"á", "aaa", 1},
           {"ť", "t", 1}},
          "kvěyt kwýt eýt ÁĚŤ eyť ějt"},
+        {"a character rule moves back past a rule that holds what it writes, where no occurrence "
+         "can overlap it",
+         {{"v", "w", 1}, {"kw", "q", 1}, {"eyt", "8", 1}, {"ý", "yyy", 1}},
+         "eýt eyt ýeyt eyýt ÝEYT kwý"},
+        {"a character rule whose image can start a longer rule's pattern stays after it",
+         {{"v", "w", 1}, {"ab", "X", 1}, {"c", "bab", 1}},
+         "acb ac abc cab"},
+        {"a character rule whose image can end a longer rule's pattern stays after it",
+         {{"v", "w", 1}, {"ab", "X", 1}, {"c", "aa", 1}},
+         "cb acb ab"},
+        {"ASCII characters swapped after the map, with their capitals",
+         {{"v", "w", 1}, {"j", "y", 1}, {"á", "aaa", 1}, {"kw", "q", 1}},
+         "vVjJ áv Vá kv KV wyWY"},
+        {"an ASCII character that is no letter swapped after the map",
+         {{"!", "?", 1}, {"v", "w", 1}, {"ě", "e", 1}},
+         "v!V! ?ě! !!"},
+        {"an image that holds a character keeps it out of the swap",
+         {{"v", "w", 1}, {"x", "vv", 1}},
+         "xvXV vx"},
+        {"more ASCII characters than one pass swaps",
+         {{"a", "b", 1},
+          {"c", "d", 1},
+          {"e", "f", 1},
+          {"g", "h", 1},
+          {"i", "k", 1},
+          {"l", "m", 1},
+          {"n", "o", 1},
+          {"p", "q", 1}},
+         "aAcCeEgGiIlLnNpP bdfhkmoq"},
+        {"swapped characters over several blocks and a short last one",
+         {{"v", "w", 1}, {"j", "y", 1}, {"č", "cz", 1}},
+         [] {
+             std::string text;
+             for (int k = 0; k < 40; ++k) text += "vjč VJČ x";
+             return text + "vj";
+         }()},
         {"a deleting rule joins the halves of a character for a later rule",
          {{"x", "", 1}, {"á", "a", 1}},
          "\xc3x\xa1 \xc3\xa1"},
@@ -560,6 +596,93 @@ TEST(Differential, CharacterRulesAmongOtherRules) {
             ASSERT_TRUE(SameMangle(c.text, s, seed, v));
         }
         ASSERT_TRUE(SameRestore(c.text, s, v));
+    }
+}
+
+TEST(Differential, IndependentRulesAtTheEndOfAGroup) {
+    // Rules at the end of a group that make no occurrence of one another
+    // replace all their occurrences at once, unless two overlap.
+    struct Rule {
+        std::string pattern;
+        std::string replacement;
+        std::uint8_t chance;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Rule> rules;
+        std::size_t tail;  // the first rule of the group's independent end
+        std::string text;
+    };
+    std::string longText;  // several pieces, occurrences at every offset
+    for (int k = 0; k < 700; ++k) {
+        longText += std::string(static_cast<std::size_t>(k % 7), 'a') + "chx t ahoj";
+        if (k % 50 == 49) longText += "\n";
+    }
+    const std::vector<Case> cases = {
+        {"occurrences of several rules side by side",
+         {{"ahoj", "cau", 1}, {"x", "xxx", 1}, {"ch", "x", 1}, {"t ", "th ", 1}},
+         0,
+         "chata x chlapec ahoj, chuť tx ch t CH T Xch ahojch"},
+        {"overlapping occurrences: the earlier rule takes the bytes",
+         {{"ab", "X", 1}, {"bc", "Y", 1}},
+         0,
+         "abc bcab abcabc ABC"},
+        {"overlapping occurrences: the later rule starts first",
+         {{"bc", "Y", 1}, {"ab", "X", 1}},
+         0,
+         "abc abcd bcab"},
+        {"a rule's own occurrences overlap", {{"aa", "b", 1}, {"cd", "e", 1}}, 0, "aaa aaaa aacd"},
+        {"a later pattern over the same bytes at the end of a replacement",
+         {{"ale ", "ae ", 1}, {" moc ", " mocinky ", 1}},
+         0,
+         "ale moc ale  moc  moc ale ALE MOC "},
+        {"a later pattern across two replacements",
+         {{"xa", "ya", 1}, {"bx", "by", 1}, {"ab", "AB", 1}},
+         0,
+         "bxab xab bxa xabx xa ab bx"},
+        {"a rule that makes a later rule's pattern stays out",
+         {{"ch", "x", 1}, {"x", "xxx", 1}, {"t ", "th ", 1}},
+         1,
+         "chx ch t xt "},
+        {"a deleting rule stays out",
+         {{"ab", "", 1}, {"cd", "e", 1}, {"fg", "h", 1}},
+         1,
+         "acdb abcd cabd fcdg"},
+        {"chance rules",
+         {{"to je", "toe", 1}, {"ale", "ae", 2}, {"moc", "mocinky", 3}},
+         0,
+         "ale moc to je ale moc, ale"},
+        {"a text of several pieces",
+         {{"ahoj", "cau", 1}, {"x", "xxx", 1}, {"ch", "x", 1}, {"t ", "th ", 1}},
+         0,
+         longText},
+    };
+    // A group of a few rules finds them by their bytes, a larger one through
+    // its automaton: rules that never occur make the group larger.
+    const std::vector<Rule> idle = {{"[1]", "(1)", 1}, {"[2]", "(2)", 1}, {"[3]", "(3)", 1}};
+    for (const bool automaton : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (automaton ? ", through the automaton" : ""));
+            std::vector<Rule> rules = c.rules;
+            if (automaton) rules.insert(rules.end(), idle.begin(), idle.end());
+            VocabularyStore store;
+            store.ForwardRules = RuleTable(rules.size());
+            store.ReverseRules = RuleTable(rules.size());
+            for (const Rule& rule : rules) {
+                store.ForwardRules.Append(rule.pattern, rule.replacement, rule.chance);
+                store.ReverseRules.Append(rule.pattern, rule.replacement, rule.chance);
+            }
+            const Vocabulary v(std::move(store));
+            const auto& stages = v.compiled.Forward().Set()->Stages();
+            ASSERT_EQ(stages.size(), 1u);
+            EXPECT_EQ(stages[0].Group->Patterns().Built(), automaton);
+            EXPECT_EQ(stages[0].Group->Tail(), c.tail);
+            const TransformSettings s = testing::RulesOnly();
+            for (std::uint32_t seed = 0; seed < 12; ++seed) {
+                ASSERT_TRUE(SameMangle(c.text, s, seed, v));
+            }
+            ASSERT_TRUE(SameRestore(c.text, s, v));
+        }
     }
 }
 

@@ -5,7 +5,7 @@
 
 namespace roz::detail {
 
-Automaton::Automaton(const std::vector<std::string_view>& patterns) {
+Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t late) {
     bool used[256] = {};
     std::size_t longest = 0;
     for (const std::string_view pattern : patterns) {
@@ -75,7 +75,17 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
     // links while the trie has no such edge. A state ends a pattern when it or
     // a state on its failure chain does (those are nearer the root).
     std::vector<std::uint16_t> fail(states, 0);
+    // ends: 0 ends no pattern, 1 none from `late` on, 2 some from `late` on
+    // and some before, 3 only patterns from `late` on.
     std::vector<std::uint8_t> ends(states, 0);
+    std::vector<std::uint32_t> first(states, kEnd);  // the first pattern it ends
+    std::vector<std::uint32_t> last(states, 0);      // one past the last
+    for (std::size_t s = 0; s < states; ++s) {
+        for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p]) {
+            first[s] = std::min(first[s], p);
+            last[s] = std::max(last[s], p + 1);
+        }
+    }
     std::vector<std::uint16_t> order;  // breadth first
     order.reserve(states);
     order.push_back(0);
@@ -90,25 +100,29 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
                 f = to == kNone ? 0 : to;
             }
             fail[v] = static_cast<std::uint16_t>(f);
-            ends[v] = firstEnd[v] != kEnd || ends[f] != 0 ? 1 : 0;
+            first[v] = std::min(first[v], first[f]);
+            last[v] = std::max(last[v], last[f]);
+            ends[v] = first[v] == kEnd ? 0 : first[v] >= late ? 3 : last[v] > late ? 2 : 1;
             order.push_back(static_cast<std::uint16_t>(v));
         }
     }
 
     // The states that end a pattern are numbered last (the root, which ends
-    // none, stays 0). A state's row is its failure state's row with its own
-    // trie edges written over it (the root's row: its edges, else the root).
+    // none, stays 0): first those that end no late pattern, then those that
+    // end late ones among others, then those that end late ones only. A
+    // state's row is its failure state's row with its own trie edges written
+    // over it (the root's row: its edges, else the root).
     std::vector<std::uint16_t> number(states);
     std::uint32_t numbered = 0;
-    for (const int ending : {0, 1}) {
+    rowShift_ = shift - 3;
+    for (const int ending : {0, 1, 2, 3}) {
+        if (ending == 1) endsFrom_ = numbered << rowShift_;
+        if (ending == 2) lateFrom_ = numbered << rowShift_;
+        if (ending == 3) onlyLateFrom_ = numbered << rowShift_;
         for (std::size_t s = 0; s < states; ++s) {
             if (ends[s] == ending) number[s] = static_cast<std::uint16_t>(numbered++);
         }
     }
-    rowShift_ = shift - 3;
-    std::uint32_t ending = 0;
-    for (std::size_t s = 0; s < states; ++s) ending += ends[s];
-    endsFrom_ = static_cast<std::uint32_t>(states - ending) << rowShift_;
     next_.assign(states * width, 0);
     for (const std::size_t u : order) {
         std::uint16_t* row = next_.data() + (std::size_t{number[u]} << shift);
@@ -121,7 +135,8 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
         }
     }
 
-    // Each state's patterns: its own, then those of its failure chain.
+    // Each state's patterns: its own and those of its failure chain, in
+    // table order.
     depth_.assign(states, 0);
     std::vector<std::size_t> byNumber(states);
     for (std::size_t s = 0; s < states; ++s) {
@@ -133,6 +148,7 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns) {
         for (std::size_t s = byNumber[k]; s != 0; s = fail[s]) {
             for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p]) outputs_.push_back(p);
         }
+        std::sort(outputs_.begin() + outputBegin_[k], outputs_.end());
         outputBegin_[k + 1] = static_cast<std::uint32_t>(outputs_.size());
     }
     built_ = true;

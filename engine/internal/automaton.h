@@ -20,8 +20,10 @@ public:
     Automaton() = default;
     // The automaton of `patterns` (none empty), pattern k reported as output k.
     // Too many trie states (2^15 and more), or a table of 2^19 entries and
-    // more, leave it without a table.
-    explicit Automaton(const std::vector<std::string_view>& patterns);
+    // more, leave it without a table. The states where patterns from `late`
+    // on end come last (LateFrom).
+    explicit Automaton(const std::vector<std::string_view>& patterns,
+                       std::size_t late = ~std::size_t{0});
 
     bool Built() const noexcept { return built_; }
 
@@ -41,11 +43,15 @@ public:
     Walker Walk() const noexcept { return {next_.data(), classOf_}; }
     std::uint32_t EndsFrom() const noexcept { return endsFrom_; }
     bool Ends(std::size_t step) const noexcept { return step >= endsFrom_; }
+    // A step that ends some pattern from the constructor's `late` on is from
+    // LateFrom() on; one that ends no other pattern from OnlyLateFrom() on.
+    std::uint32_t LateFrom() const noexcept { return lateFrom_; }
+    std::uint32_t OnlyLateFrom() const noexcept { return onlyLateFrom_; }
     // Length of the longest pattern prefix that the step's state stands for.
     std::size_t Depth(std::uint16_t step) const noexcept {
         return depth_[std::size_t{step} >> rowShift_];
     }
-    // The patterns that end in the step's state.
+    // The patterns that end in the step's state, in ascending order.
     const std::uint32_t* OutputsBegin(std::uint16_t step) const noexcept {
         return outputs_.data() + outputBegin_[std::size_t{step} >> rowShift_];
     }
@@ -61,6 +67,8 @@ private:
     std::uint8_t classOf_[256] = {};
     unsigned rowShift_ = 0;
     std::uint32_t endsFrom_ = 0;
+    std::uint32_t lateFrom_ = 0;
+    std::uint32_t onlyLateFrom_ = 0;
     std::vector<std::uint16_t> next_;
     std::vector<std::uint16_t> depth_;
     std::vector<std::uint32_t> outputBegin_;

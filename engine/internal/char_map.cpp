@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/text.h"
 #include "engine/utf8.h"
@@ -52,11 +54,57 @@ CharMap::CharMap(const std::vector<CompiledRule>& rules) : entries_(256 + 2048) 
     }
     std::sort(domain.begin(), domain.end());
     domain.erase(std::unique(domain.begin(), domain.end()), domain.end());
+    std::vector<std::pair<std::string, std::string>> images;
     for (const std::string& c : domain) {
         std::string image = c;
         for (const CompiledRule& rule : rules)
             image = ReplaceText(image, rule.Fold, rule.Replacement);
-        if (image != c) Set(c, image);
+        if (image != c) images.emplace_back(c, image);
+    }
+#if defined(__SSE2__)
+    // The ASCII characters to swap after the map: their image one ASCII
+    // byte, and no image holding them.
+    bool inImage[128] = {};
+    for (const auto& [c, image] : images) {
+        for (const char b : image) {
+            if (static_cast<unsigned char>(b) < 0x80) inImage[static_cast<unsigned char>(b)] = true;
+        }
+    }
+    for (const auto& [c, image] : images) {
+        const auto b = static_cast<unsigned char>(c[0]);
+        if (c.size() != 1 || b >= 0x80 || inImage[b] || image.size() != 1 ||
+            static_cast<unsigned char>(image[0]) >= 0x80 || swapCount_ == kSwapped)
+            continue;
+        swapFrom_[swapCount_] = c[0];
+        swapTo_[swapCount_] = image[0];
+        ++swapCount_;
+    }
+    const auto swapped = [&](char c) {
+        const char* at = std::find(swapFrom_, swapFrom_ + swapCount_, c);
+        return at == swapFrom_ + swapCount_ ? '\0' : swapTo_[at - swapFrom_];
+    };
+    swapCaseless_ = swapCount_ > 0;
+    for (std::size_t k = 0; k < swapCount_; ++k) {
+        const char small = static_cast<char>(swapFrom_[k] | 0x20);
+        swapCaseless_ = swapCaseless_ && small >= 'a' && small <= 'z' &&
+                        swapped(small) == swapTo_[k] &&
+                        swapped(static_cast<char>(small - 0x20)) == swapTo_[k];
+    }
+    for (std::size_t k = 0; k < swapCount_; ++k) {
+        const char key = swapCaseless_ ? static_cast<char>(swapFrom_[k] | 0x20) : swapFrom_[k];
+        if (std::find(swapKeys_, swapKeys_ + swapKeyCount_, key) != swapKeys_ + swapKeyCount_)
+            continue;
+        swapKeys_[swapKeyCount_] = key;
+        swapPut_[swapKeyCount_] = swapTo_[k];
+        ++swapKeyCount_;
+    }
+#endif
+    // A swapped character keeps itself as its entry: when the search for
+    // the others takes it too, it is copied, and swapped with the rest.
+    for (const auto& [c, image] : images) {
+        if (c.size() != 1 ||
+            std::find(swapFrom_, swapFrom_ + swapCount_, c[0]) == swapFrom_ + swapCount_)
+            Set(c, image);
     }
     std::sort(long_.begin(), long_.end(),
               [](const Long& a, const Long& b) { return a.Key < b.Key; });
@@ -155,7 +203,97 @@ __attribute__((target("avx2"))) void WideSpecialBytes(const char* text, std::siz
 }
 #endif
 
+#if ROZ_CHAR_MAP_WIDE
+// Puts put[k] for every byte of out[0, blocks * 32) that is keys[k] (k <
+// kKeys), compared with bit 5 set when kCaseless.
+template <std::size_t kKeys, bool kCaseless>
+__attribute__((target("avx2"))) void WideSwap(char* out, std::size_t blocks, const char* keys,
+                                              const char* put) noexcept {
+    __m256i sought[kKeys];
+    __m256i image[kKeys];
+    for (std::size_t k = 0; k < kKeys; ++k) {
+        sought[k] = _mm256_set1_epi8(keys[k]);
+        image[k] = _mm256_set1_epi8(put[k]);
+    }
+    const __m256i bit5 = _mm256_set1_epi8(0x20);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        auto* at = reinterpret_cast<__m256i*>(out + 32 * b);
+        const __m256i bytes = _mm256_loadu_si256(at);
+        const __m256i compared = kCaseless ? _mm256_or_si256(bytes, bit5) : bytes;
+        __m256i result = bytes;
+        for (std::size_t k = 0; k < kKeys; ++k)
+            result = _mm256_blendv_epi8(result, image[k], _mm256_cmpeq_epi8(compared, sought[k]));
+        _mm256_storeu_si256(at, result);
+    }
+}
+
+template <std::size_t kKeys>
+void WideSwapOf(char* out, std::size_t blocks, const char* keys, const char* put,
+                bool caseless) noexcept {
+    if (caseless) {
+        WideSwap<kKeys, true>(out, blocks, keys, put);
+    } else {
+        WideSwap<kKeys, false>(out, blocks, keys, put);
+    }
+}
+#endif
+
 }  // namespace
+
+void CharMap::Swap(char* out, std::size_t n) const noexcept {
+    std::size_t i = 0;
+#if ROZ_CHAR_MAP_WIDE
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        const auto swap = [&](char* at, std::size_t blocks) {
+            switch (swapKeyCount_) {
+                case 1:
+                    return WideSwapOf<1>(at, blocks, swapKeys_, swapPut_, swapCaseless_);
+                case 2:
+                    return WideSwapOf<2>(at, blocks, swapKeys_, swapPut_, swapCaseless_);
+                case 3:
+                    return WideSwapOf<3>(at, blocks, swapKeys_, swapPut_, swapCaseless_);
+                case 4:
+                    return WideSwapOf<4>(at, blocks, swapKeys_, swapPut_, swapCaseless_);
+                case 5:
+                    return WideSwapOf<5>(at, blocks, swapKeys_, swapPut_, swapCaseless_);
+                default:
+                    return WideSwapOf<kSwapped>(at, blocks, swapKeys_, swapPut_, swapCaseless_);
+            }
+        };
+        swap(out, n / 32);
+        // The last bytes as one block of their own.
+        if (const std::size_t rest = n % 32; rest != 0) {
+            char last[32] = {};
+            std::memcpy(last, out + n - rest, rest);
+            swap(last, 1);
+            std::memcpy(out + n - rest, last, rest);
+        }
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        auto* at = reinterpret_cast<__m128i*>(out + i);
+        __m128i bytes = _mm_loadu_si128(at);
+        for (std::size_t k = 0; k < swapCount_; ++k) {
+            const __m128i same = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(swapFrom_[k]));
+            bytes = _mm_xor_si128(
+                bytes,
+                _mm_and_si128(same, _mm_set1_epi8(static_cast<char>(swapFrom_[k] ^ swapTo_[k]))));
+        }
+        _mm_storeu_si128(at, bytes);
+    }
+#endif
+    for (; i < n; ++i) {
+        for (std::size_t k = 0; k < swapCount_; ++k) {
+            if (out[i] == swapFrom_[k]) {
+                out[i] = swapTo_[k];
+                break;
+            }
+        }
+    }
+}
 
 CharMap::Written CharMap::WriteOther(const char* text, std::size_t i, std::size_t n,
                                      char* w) const noexcept {
@@ -214,9 +352,10 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
     std::size_t done = 0;  // text[0, done) is written
     // Copies text[done, to) to w: 32 bytes at a time where the text has them
     // (the output has slack), one call for the rest near its end.
-    auto copyTo = [&](std::size_t to) {
+    // kInside: the text holds 32 bytes from `done` on.
+    auto copyTo = [&]<bool kInside = false>(std::size_t to) {
         const std::size_t size = to - done;
-        if (done + 32 <= n && size <= 32) {
+        if ((kInside || done + 32 <= n) && size <= 32) {
             std::memcpy(w, text + done, 16);
             std::memcpy(w + 16, text + done + 16, 16);
         } else {
@@ -224,9 +363,9 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
         }
         w += size;
     };
-    // Bit k of specials(base) set where text[base + k] begins a character
-    // that may need more than copying: a mapped ASCII character, or a byte
-    // from 0xC0 up (a lead byte, or one that begins no character).
+        // Bit k of specials(base) set where text[base + k] begins a character
+        // that may need more than copying: a mapped ASCII character, or a byte
+        // from 0xC0 up (a lead byte, or one that begins no character).
 #if defined(__SSE2__)
     __m128i needles[kAsciiSeen];
     for (std::size_t k = 0; k < kAsciiSeen; ++k) needles[k] = _mm_set1_epi8(asciiMapped_[k]);
@@ -273,30 +412,42 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
 #else
         first = specials(base);
 #endif
-        for (std::uint64_t mask = first; mask != 0; mask &= mask - 1) {
-            const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
-            if (at < done) continue;  // inside a character already written
-            copyTo(at);
-            // ASCII or a valid two-byte character: one table for both, chosen
-            // without branches (the byte after the text reads as 0).
-            const auto b = static_cast<unsigned char>(text[at]);
-            const auto next = static_cast<unsigned char>(at + 1 < n ? text[at + 1] : 0);
-            const unsigned two = static_cast<unsigned>(utf8::kLead2.Holds(b)) &
-                                 static_cast<unsigned>(utf8::IsContinuation(next));
-            const Short& entry = entries[two != 0 ? TwoByteIndex(b, next) : std::size_t{b}];
-            if ((b < 0x80 || two != 0) && entry.Size != kLong) {
-                std::memcpy(w, entry.Bytes, 16);
-                w += entry.Size;
-                done = at + 1 + two;
-            } else {
-                const Written written = WriteOther(text, at, n, w);
-                done = at + written.Taken;
-                w = written.End;
+        // kInside: the block and 32 bytes after it are in the text, which
+        // spares the checks for its end.
+        auto block = [&]<bool kInside>(std::uint64_t mask) {
+            for (; mask != 0; mask &= mask - 1) {
+                const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+                if (at < done) continue;  // inside a character already written
+                copyTo.template operator()<kInside>(at);
+                // ASCII or a valid two-byte character: one table for both,
+                // chosen without branches (the byte after the text reads as 0).
+                const auto b = static_cast<unsigned char>(text[at]);
+                const auto next =
+                    static_cast<unsigned char>(kInside || at + 1 < n ? text[at + 1] : 0);
+                const unsigned two = static_cast<unsigned>(utf8::kLead2.Holds(b)) &
+                                     static_cast<unsigned>(utf8::IsContinuation(next));
+                const Short& entry = entries[two != 0 ? TwoByteIndex(b, next) : std::size_t{b}];
+                if ((b < 0x80 || two != 0) && entry.Size != kLong) {
+                    std::memcpy(w, entry.Bytes, 16);
+                    w += entry.Size;
+                    done = at + 1 + two;
+                } else {
+                    const Written written = WriteOther(text, at, n, w);
+                    done = at + written.Taken;
+                    w = written.End;
+                }
             }
+        };
+        if (base + 96 <= n) {
+            block.template operator()<true>(first);
+        } else {
+            block.template operator()<false>(first);
         }
     }
     copyTo(n);
-    return static_cast<std::size_t>(w - out);
+    const auto size = static_cast<std::size_t>(w - out);
+    if (swapCount_ != 0) Swap(out, size);
+    return size;
 }
 
 }  // namespace roz::detail

@@ -67,8 +67,24 @@ private:
     std::vector<Long> long_;    // sorted by Key
     std::vector<char> images_;  // each padded to a multiple of 16 bytes
     bool longer_[256] = {};     // lead bytes of mapped 3- and 4-byte characters
+    // ASCII characters whose image is one ASCII byte that no image holds, so
+    // that a pass over the image of a text can put it in for every such byte
+    // left: they are copied with the text around them, and afterwards
+    // swapped, thirty-two or sixteen at a time ({"v" -> "w"}: every v).
+    static constexpr std::size_t kSwapped = 6;
+    char swapFrom_[kSwapped] = {};
+    char swapTo_[kSwapped] = {};
+    std::size_t swapCount_ = 0;
+    // The same as compared in a pass: a letter swapped for the same byte as
+    // its capital compares once, with bit 5 set (swapCaseless_, when every
+    // one is such a letter).
+    char swapKeys_[kSwapped] = {};
+    char swapPut_[kSwapped] = {};
+    std::size_t swapKeyCount_ = 0;
+    bool swapCaseless_ = false;
+    void Swap(char* out, std::size_t n) const noexcept;
     // The ASCII characters that the map changes, with bit 5 set, when there
-    // are few (asciiCount_ counts them all).
+    // are few (asciiCount_ counts them all), but for the swapped ones.
     static constexpr std::size_t kAsciiSeen = 8;
     char asciiMapped_[kAsciiSeen] = {};
     std::size_t asciiCount_ = 0;

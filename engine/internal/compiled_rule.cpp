@@ -36,6 +36,37 @@ bool IsWholeUtf8(std::string_view s) noexcept {
     return true;
 }
 
+bool CanOverlap(std::string_view written, std::string_view pattern) {
+    if (written.find(pattern) != std::string_view::npos ||
+        pattern.find(written) != std::string_view::npos)
+        return true;
+    for (std::size_t k = 1; k < std::min(written.size(), pattern.size()); ++k) {
+        if (written.substr(written.size() - k) == pattern.substr(0, k) ||
+            pattern.substr(pattern.size() - k) == written.substr(0, k))
+            return true;
+    }
+    return false;
+}
+
+bool MayCreate(const CompiledRule& earlier, const CompiledRule& later) {
+    const std::string_view was = earlier.Fold;
+    const std::string_view now = earlier.ReplacementFold;
+    const std::string_view pattern = later.Fold;
+    if (now.find(pattern) != std::string_view::npos || pattern.find(now) != std::string_view::npos)
+        return true;
+    for (std::size_t k = 1; k < std::min(now.size(), pattern.size()); ++k) {
+        // The pattern's first k bytes over the replacement's last k.
+        if (now.substr(now.size() - k) == pattern.substr(0, k) &&
+            (k > was.size() || was.substr(was.size() - k) != now.substr(now.size() - k)))
+            return true;
+        // The pattern's last k bytes over the replacement's first k.
+        if (pattern.substr(pattern.size() - k) == now.substr(0, k) &&
+            (k > was.size() || was.substr(0, k) != now.substr(0, k)))
+            return true;
+    }
+    return false;
+}
+
 CompiledRule CompileRule(const Tnahrad& slot, bool byChance) {
     CompiledRule rule;
     rule.Fold = LowerText(slot.Pattern);

@@ -37,4 +37,21 @@ CompiledRule CompileRule(const Tnahrad& slot, bool byChance);
 // Whole, valid UTF-8: every character is a complete sequence.
 bool IsWholeUtf8(std::string_view s) noexcept;
 
+// Some occurrence of `pattern` in some text can share a byte with an
+// occurrence of `written`: one holds the other, or an end of the one is the
+// other end of the other.
+//   CanOverlap("yyy", "eyt") == false;  CanOverlap("e", "eyt");  CanOverlap("ab", "bc")
+bool CanOverlap(std::string_view written, std::string_view pattern);
+
+// Writing `earlier`'s replacement where its pattern was can make an
+// occurrence of `later`'s pattern that shares a byte with the replacement and
+// was not there before: the pattern lies inside the replacement or holds it,
+// or it overlaps one end of it by bytes that differ from the pattern's
+// (compared folded). Overlapping an end by the same bytes is no new
+// occurrence: the same one was there, over `earlier`'s pattern.
+//   MayCreate(CompileRule({"ch", "x", 1}, false), CompileRule({"x", "xxx", 1}, false))
+//   MayCreate(CompileRule({"ale ", "ae ", 1}, false), CompileRule({" moc ", "", 1}, false)) ==
+//   false
+bool MayCreate(const CompiledRule& earlier, const CompiledRule& later);
+
 }  // namespace roz::detail

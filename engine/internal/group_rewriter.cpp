@@ -67,10 +67,12 @@ inline void Move(char* dst, const char* src, std::size_t n) noexcept {
 
 GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
     const std::size_t count = group_->Rules().size();
-    active_.assign(count, 1);
+    for (const CompiledRule& rule : group_->Rules()) active_.push_back(rule.ByChance ? kOnce : 1);
+    late_ = group_->Patterns().OnlyLateFrom();
     pending_.assign(count / 64 + 1, 0);
     lo_.assign(count, kNowhere);
     hi_.assign(count, 0);
+    taken_.assign(count, 0);
     for (const CompiledRule& rule : group_->Rules())
         lengths_.push_back(static_cast<std::uint32_t>(rule.Fold.size()));
 }
@@ -108,6 +110,12 @@ void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map)
 // Marks every active rule from `first` on that ends in the state of `step` at
 // byte `end` as pending and widens its bounds.
 void GroupRewriter::Found(std::uint16_t step, std::size_t end, std::size_t first) {
+    if (step >= late_) {
+        // Only rules of the tail end here, which take their occurrences from
+        // the steps again (ApplyTail): the end only needs to be seen.
+        tailSeen_ = true;
+        return;
+    }
     const Automaton& patterns = group_->Patterns();
     for (const std::uint32_t* it = patterns.OutputsBegin(step); it != patterns.OutputsEnd(step);
          ++it) {
@@ -179,6 +187,55 @@ __attribute__((target("avx2"))) void WideEnds(const std::uint16_t* states, std::
 
 }  // namespace
 
+// Calls visit(step, end) for every recorded step from `endsFrom` on (a step
+// that ends a pattern), in order, `end` being the offset after its byte.
+template <class Visit>
+[[gnu::always_inline]] inline void GroupRewriter::EachEnd(std::uint32_t endsFrom,
+                                                          Visit visit) const {
+    const std::uint16_t* states = steps_.data();
+    const std::size_t size = size_;
+    std::size_t j = 0;
+#if ROZ_SCAN_WIDE
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && endsFrom > 0 && endsFrom <= 0xFFFF) {
+        // Thirty-two steps at a time, up to 64 blocks per pass.
+        std::uint32_t masks[64];
+        while (j + 32 <= size) {
+            const std::size_t blocks = std::min<std::size_t>(64, (size - j) / 32);
+            WideEnds(states + j, blocks, endsFrom, masks);
+            for (std::size_t b = 0; b < blocks; ++b, j += 32) {
+                for (std::uint32_t mask = masks[b]; mask != 0; mask &= mask - 1) {
+                    const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask));
+                    visit(states[at], at + 1);
+                }
+            }
+        }
+    }
+#endif
+#if defined(__SSE2__)
+    // Sixteen steps at a time, compared as signed words after flipping the
+    // top bit, and the comparisons packed into bytes that keep their sign.
+    if (endsFrom > 0 && endsFrom <= 0xFFFF) {
+        const __m128i top = _mm_set1_epi16(static_cast<short>(0x8000));
+        const __m128i below = _mm_set1_epi16(static_cast<short>((endsFrom - 1) ^ 0x8000));
+        for (; j + 16 <= size; j += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j + 8));
+            auto mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(_mm_xor_si128(a, top), below),
+                                                  _mm_cmpgt_epi16(_mm_xor_si128(b, top), below))));
+            for (; mask != 0; mask &= mask - 1) {
+                const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask));
+                visit(states[at], at + 1);
+            }
+        }
+    }
+#endif
+    for (; j < size; ++j) {
+        if (states[j] >= endsFrom) visit(states[j], j + 1);
+    }
+}
+
 // Scans the whole piece, recording the step after every byte.
 void GroupRewriter::ScanAll(std::size_t first) {
     const RuleGroup& group = *group_;
@@ -203,47 +260,8 @@ void GroupRewriter::ScanAll(std::size_t first) {
         WalkParts<1>(group.Patterns().Walk(), fold, states, size);
     }
     // Then every byte where a pattern ends.
-    const std::uint32_t endsFrom = group.Patterns().EndsFrom();
-    std::size_t j = 0;
-#if ROZ_SCAN_WIDE
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide && endsFrom > 0 && endsFrom <= 0xFFFF) {
-        // Thirty-two steps at a time, up to 64 blocks per pass.
-        std::uint32_t masks[64];
-        while (j + 32 <= size) {
-            const std::size_t blocks = std::min<std::size_t>(64, (size - j) / 32);
-            WideEnds(states + j, blocks, endsFrom, masks);
-            for (std::size_t b = 0; b < blocks; ++b, j += 32) {
-                for (std::uint32_t mask = masks[b]; mask != 0; mask &= mask - 1) {
-                    const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask));
-                    Found(states[at], at + 1, first);
-                }
-            }
-        }
-    }
-#endif
-#if defined(__SSE2__)
-    // Sixteen steps at a time, compared as signed words after flipping the
-    // top bit, and the comparisons packed into bytes that keep their sign.
-    if (endsFrom > 0 && endsFrom <= 0xFFFF) {
-        const __m128i top = _mm_set1_epi16(static_cast<short>(0x8000));
-        const __m128i below = _mm_set1_epi16(static_cast<short>((endsFrom - 1) ^ 0x8000));
-        for (; j + 16 <= size; j += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + j + 8));
-            auto mask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(_mm_xor_si128(a, top), below),
-                                                  _mm_cmpgt_epi16(_mm_xor_si128(b, top), below))));
-            for (; mask != 0; mask &= mask - 1) {
-                const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask));
-                Found(states[at], at + 1, first);
-            }
-        }
-    }
-#endif
-    for (; j < size; ++j) {
-        if (states[j] >= endsFrom) Found(states[j], j + 1, first);
-    }
+    EachEnd(group.Patterns().EndsFrom(),
+            [&](std::uint16_t step, std::size_t end) { Found(step, end, first); });
 }
 
 // After rule `rule` wrote its replacements (matches_, now at their new places):
@@ -296,7 +314,39 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
 void GroupRewriter::Rewrite(std::string_view piece, bool lower, const CharMap* map,
                             std::string& out) {
     Load(piece, lower, map);
+    tailSeen_ = false;
     ScanAll(0);
+    const std::size_t tail = group_->Tail();
+    if (tail == group_->Rules().size()) {
+        ApplyPending();
+        out.append(text_.data(), size_);
+        return;
+    }
+    // The rules before the tail one after another; a rule only ever marks
+    // rules after it, so every rule still pending then is in the tail.
+    for (std::size_t w = 0; w < pending_.size(); ++w) {
+        while (pending_[w] != 0) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctzll(pending_[w]));
+            const std::size_t rule = w * 64 + bit;
+            if (rule >= tail) {
+                ApplyTail(out);
+                return;
+            }
+            pending_[w] &= pending_[w] - 1;
+            Apply(rule);
+            lo_[rule] = kNowhere;
+            hi_[rule] = 0;
+        }
+    }
+    if (tailSeen_) {
+        ApplyTail(out);
+    } else {
+        out.append(text_.data(), size_);
+    }
+}
+
+// Every pending rule in order, each over what the ones before it wrote.
+void GroupRewriter::ApplyPending() {
     for (std::size_t w = 0; w < pending_.size(); ++w) {
         while (pending_[w] != 0) {
             const auto bit = static_cast<std::size_t>(__builtin_ctzll(pending_[w]));
@@ -306,7 +356,102 @@ void GroupRewriter::Rewrite(std::string_view piece, bool lower, const CharMap* m
             hi_[w * 64 + bit] = 0;
         }
     }
-    out.append(text_.data(), size_);
+}
+
+// The rules of the group's tail (all pending rules are): when no two of
+// their occurrences overlap, the text goes to `out` with every one replaced,
+// in one copy; otherwise they run one after another.
+void GroupRewriter::ApplyTail(std::string& out) {
+    const auto& rules = group_->Rules();
+    const std::size_t tail = group_->Tail();
+    occurrences_.clear();
+    bool overlap = false;
+    if (group_->Patterns().Built()) {
+        // The recorded steps hold every occurrence of every rule, in order of
+        // their ends. Of a rule's, the leftmost that do not overlap one
+        // another are its occurrences; any one that overlaps the one before
+        // it, of another rule, is an overlap.
+        for (std::size_t r = tail; r < rules.size(); ++r) taken_[r] = 0;
+        std::size_t reach = 0;  // the end of the last occurrence taken
+        const Automaton& patterns = group_->Patterns();
+        EachEnd(patterns.LateFrom(), [&](std::uint16_t step, std::size_t end) {
+            // The tail's rules come last among a step's patterns.
+            const std::uint32_t* begin = patterns.OutputsBegin(step);
+            for (const std::uint32_t* it = patterns.OutputsEnd(step);
+                 it != begin && it[-1] >= tail;) {
+                const std::size_t r = *--it;
+                const std::uint8_t active = active_[r];
+                if (active == 0) continue;
+                const std::size_t start = end - lengths_[r];
+                if (start < taken_[r]) continue;
+                // A chance rule takes its first occurrence only.
+                taken_[r] = active == kOnce ? kNowhere : end;
+                overlap |= start < reach;
+                reach = end;
+                occurrences_.push_back({start, r});
+            }
+        });
+    } else {
+        for (std::size_t w = 0; w < pending_.size(); ++w) {
+            for (std::uint64_t bits = pending_[w]; bits != 0; bits &= bits - 1) {
+                const std::size_t r = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+                if (active_[r] == 0) continue;
+                FindMatches(rules[r], lo_[r], std::min(hi_[r], size_));
+                for (const std::size_t at : matches_) occurrences_.push_back({at, r});
+            }
+        }
+        // In order of their starts: each rule's are, so this inserts the
+        // later rules' few among them.
+        for (std::size_t k = 1; k < occurrences_.size(); ++k) {
+            const Occurrence moved = occurrences_[k];
+            std::size_t j = k;
+            for (; j > 0 && occurrences_[j - 1].Start > moved.Start; --j)
+                occurrences_[j] = occurrences_[j - 1];
+            occurrences_[j] = moved;
+        }
+        for (std::size_t k = 1; k < occurrences_.size(); ++k) {
+            const Occurrence& before = occurrences_[k - 1];
+            overlap |= before.Start + lengths_[before.Rule] > occurrences_[k].Start;
+        }
+    }
+    if (overlap) {
+        // One after another, each over the whole piece: the scan marked
+        // none of the tail's rules whose ends it only saw.
+        for (std::size_t r = tail; r < rules.size(); ++r) {
+            if (active_[r] == 0) continue;
+            pending_[r >> 6] |= std::uint64_t{1} << (r & 63);
+            lo_[r] = 0;
+            hi_[r] = size_;
+        }
+        ApplyPending();
+        out.append(text_.data(), size_);
+        return;
+    }
+    std::size_t size = size_;
+    for (const Occurrence& at : occurrences_)
+        size = size + rules[at.Rule].Replacement.size() - lengths_[at.Rule];
+    const std::size_t before = out.size();
+    out.resize(before + size);
+    char* write = out.data() + before;
+    const char* text = text_.data();
+    std::size_t copied = 0;
+    for (const Occurrence& at : occurrences_) {
+        const CompiledRule& rule = rules[at.Rule];
+        Move(write, text + copied, at.Start - copied);
+        write += at.Start - copied;
+        Move(write, rule.Replacement.data(), rule.Replacement.size());
+        write += rule.Replacement.size();
+        copied = at.Start + lengths_[at.Rule];
+        if (rule.ByChance) active_[at.Rule] = 0;  // spent: its one replacement is made
+    }
+    Move(write, text + copied, size_ - copied);
+    for (std::size_t w = 0; w < pending_.size(); ++w) {
+        for (; pending_[w] != 0; pending_[w] &= pending_[w] - 1) {
+            const std::size_t r = w * 64 + static_cast<std::size_t>(__builtin_ctzll(pending_[w]));
+            lo_[r] = kNowhere;
+            hi_[r] = 0;
+        }
+    }
 }
 
 // Leftmost occurrences of the rule's pattern in fold[from, to) that cover

@@ -39,18 +39,35 @@ private:
     void ScanAll(std::size_t first);
     void Rescan(std::size_t rule, std::size_t first);
     void Found(std::uint16_t step, std::size_t end, std::size_t first);
+    template <class Visit>
+    void EachEnd(std::uint32_t endsFrom, Visit visit) const;
     void FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to);
     void Apply(std::size_t rule);
+    void ApplyPending();
+    void ApplyTail(std::string& out);
     void Reserve(std::size_t size);
 
     const RuleGroup* group_;
-    std::vector<std::uint8_t> active_;    // 0 for a rule switched off or a spent chance rule
+    // 0 for a rule switched off or a spent chance rule, kOnce for a chance
+    // rule still to fire, else 1.
+    std::vector<std::uint8_t> active_;
+    static constexpr std::uint8_t kOnce = 2;
+    // A scan marks none of the tail's rules where only they end (steps from
+    // late_, Automaton::OnlyLateFrom), but notes that one does.
+    std::uint32_t late_ = 0;
+    bool tailSeen_ = false;
     std::vector<std::uint64_t> pending_;  // candidate rules of the current piece
     std::vector<std::size_t> lo_;         // no occurrence of a pending rule starts before lo_
     std::vector<std::size_t> hi_;         // ... nor ends after hi_
     static constexpr std::size_t kNowhere = ~std::size_t{0};
     std::vector<std::uint32_t> lengths_;  // of each rule's pattern
     std::vector<std::size_t> matches_;    // where the current rule's occurrences start
+    struct Occurrence {
+        std::size_t Start;
+        std::size_t Rule;
+    };
+    std::vector<Occurrence> occurrences_;  // of the group's tail (RuleGroup::Tail)
+    std::vector<std::size_t> taken_;       // end of a tail rule's last occurrence taken
     // The piece, its folded form, and the automaton's step after each byte,
     // all kept in step as rules rewrite the piece.
     std::vector<char> text_;

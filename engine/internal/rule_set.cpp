@@ -29,12 +29,15 @@ bool SharesChar(std::string_view chars, std::string_view text) {
 
 // Running the character rule `c` before `rule` gives what running it after
 // does, for every text: `rule` writes whole UTF-8, `c` touches no character of
-// its pattern or replacement, and `c` writes no character of its pattern. Then
-// `rule` finds the same occurrences either way (so a chance rule also finds
-// the same first one), and `c` the same characters.
+// its pattern or replacement, and what `c` writes is no part of an occurrence
+// of its pattern (it holds no character of the pattern, or no occurrence of
+// the pattern can share a byte with it: "ý" -> "yyy" with "eyt"). Then `rule`
+// finds the same occurrences either way (so a chance rule also finds the same
+// first one), and `c` the same characters.
 bool Commutes(const CompiledRule& c, const CompiledRule& rule) {
     return rule.ContextFree && !SharesChar(c.Fold, rule.Fold) &&
-           !SharesChar(c.Fold, rule.ReplacementFold) && !SharesChar(c.ReplacementFold, rule.Fold);
+           !SharesChar(c.Fold, rule.ReplacementFold) &&
+           (!SharesChar(c.ReplacementFold, rule.Fold) || !CanOverlap(c.ReplacementFold, rule.Fold));
 }
 
 }  // namespace
