@@ -25,6 +25,7 @@ struct Mender::Choice {
     bool in_dictionary = false;  // the chosen word is a word of the Czech dictionary
     std::size_t split = 0;       // two words run together: where the second begins
     bool in_capitals = false;    // spelling is all capitals (an acronym)
+    bool unknown = false;        // neither source knows the word
     // The word as the name of a key, after the word for key ("klávesu
     // Super", "klávesa Tab", "klávesy META"): capitalised, in capitals when
     // the texts write it so; empty for a Czech word the texts write mostly
@@ -326,6 +327,9 @@ constexpr int kHeadingWords = 6;
 struct SpelledOut {
     std::vector<std::string> acronyms;
     std::vector<std::vector<std::size_t>> words;
+    // Words alone in brackets after a word ("... přes paralelní port
+    // (plip)"), an acronym when neither source knows them.
+    std::vector<std::string> bracketed;
 };
 
 // A word of the text, or a mark other than white space (`mark` != 0).
@@ -428,6 +432,10 @@ SpelledOut FindSpelledOut(std::string_view text) {
         if (k > 0 && tokens[k].mark == '(' && tokens[k + 2].mark == ')') {
             const std::string letters = acronym_letters(tokens[k + 1], 3);
             if (letters.empty()) continue;
+            if (tokens[k - 1].mark == 0) {
+                found.bracketed.push_back(
+                    LowerWord(text.substr(tokens[k + 1].at, tokens[k + 1].size)));
+            }
             std::vector<const Token*> backward;
             for (std::size_t m = k; m-- > 0 && backward.size() < 2 * letters.size() + 2;) {
                 if (tokens[m].mark == 0) {
@@ -709,6 +717,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
 
     Choice choice;
     if (candidates.empty()) {
+        choice.unknown = true;
         choice.split = GlueAt(lower);
         if (!choice.split && IsAcronymLike(lower)) {
             choice.keep = false;
@@ -784,6 +793,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
             }
         }
     }
+    choice.unknown = best->unknown;
     if (best->unknown) {
         choice.split = GlueAt(lower);
         if (choice.split) return choice;
@@ -888,20 +898,24 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
     std::vector<std::size_t> spelling_words;
     {
         const SpelledOut spelled = FindSpelledOut(text);
-        for (const std::string& lower : spelled.acronyms) {
+        const auto add_acronym = [&](const std::string& lower, bool spelled_out) {
             const std::uint64_t hash = WordMemo<Choice>::Hash(lower);
-            if (memo.Find(lower, hash)) continue;
+            if (memo.Find(lower, hash)) return;
             Choice acronym = Choose(lower);
+            if (!spelled_out && !acronym.unknown) return;
             acronym.keep = false;
             acronym.split = 0;
             acronym.czech.clear();
             acronym.spelling = acronym.capitalised = acronym.key_name = UpperWord(lower);
             acronym.spelling_lower = lower;
             acronym.in_capitals = true;
-            acronym.reason = "an acronym the text spells out";
+            acronym.reason = spelled_out ? "an acronym the text spells out"
+                                         : "an acronym alone in brackets after a word";
             if (acronym.candidates.empty()) acronym.candidates = "no candidate";
             memo.Insert(lower, hash, &choices.emplace_back(std::move(acronym)));
-        }
+        };
+        for (const std::string& lower : spelled.acronyms) add_acronym(lower, true);
+        for (const std::string& lower : spelled.bracketed) add_acronym(lower, false);
         const auto word_at = [&](std::size_t at) {
             std::size_t end = at, n = 0;
             while (end < text.size() && IsWordLetter(DecodeAt(text, end, n))) end += n;
