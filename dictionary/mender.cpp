@@ -332,6 +332,9 @@ struct SpelledOut {
     std::vector<std::string> bracketed;
 };
 
+// How far before an opening bracket words are looked at for an acronym.
+constexpr std::size_t kSpelledReach = 240;
+
 // A word of the text, or a mark other than white space (`mark` != 0).
 struct Token {
     std::size_t at = 0;
@@ -340,9 +343,10 @@ struct Token {
     char initial = 0;  // a word's first letter as WordKey folds it
 };
 
-std::vector<Token> Tokens(std::string_view text) {
-    std::vector<Token> tokens;
-    for (std::size_t i = 0, n = 0; i < text.size();) {
+// Appends the tokens of text[from, to), their offsets in `text`.
+void AppendTokens(std::string_view text, std::size_t from, std::size_t to,
+                  std::deque<Token>& tokens) {
+    for (std::size_t i = from, n = 0; i < to;) {
         const char32_t c = DecodeAt(text, i, n);
         if (IsSpace(text[i])) {
             ++i;
@@ -352,11 +356,10 @@ std::vector<Token> Tokens(std::string_view text) {
         } else {
             const std::size_t start = i;
             const std::string key = WordKey(text.substr(i, n));
-            while (i < text.size() && IsWordLetter(DecodeAt(text, i, n))) i += n;
+            while (i < to && IsWordLetter(DecodeAt(text, i, n))) i += n;
             tokens.push_back({start, i - start, 0, key.empty() ? '\0' : key[0]});
         }
     }
-    return tokens;
 }
 
 // Whether `words` (in order) spell `letters` by their initials, a short
@@ -385,7 +388,6 @@ bool EndsSpelling(char32_t mark) {
 
 SpelledOut FindSpelledOut(std::string_view text) {
     SpelledOut found;
-    const std::vector<Token> tokens = Tokens(text);
     const auto acronym_letters = [&](const Token& t, std::size_t least) {
         std::string letters;
         if (t.mark || t.size < least || t.size > 6) return letters;
@@ -402,16 +404,39 @@ SpelledOut FindSpelledOut(std::string_view text) {
     };
     std::vector<const Token*> words;
     std::vector<std::size_t> used;
-    for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
+    // Only the words around each opening bracket are looked at: a window
+    // of a few hundred bytes, from and to white space, moved along the text
+    // (each byte is read once).
+    std::deque<Token> tokens;
+    std::size_t scanned = 0;  // the text is in `tokens` up to here
+    for (std::size_t open = text.find('('); open != std::string_view::npos;
+         open = text.find('(', open + 1)) {
+        std::size_t from = open > kSpelledReach ? open - kSpelledReach : 0;
+        while (from > 0 && from < open && !IsSpace(text[from])) ++from;
+        std::size_t to = std::min(text.size(), open + 2 * kSpelledReach);
+        while (to < text.size() && !IsSpace(text[to])) ++to;
+        if (scanned < from) {
+            tokens.clear();
+            scanned = from;
+        }
+        if (scanned < to) {
+            AppendTokens(text, scanned, to, tokens);
+            scanned = to;
+        }
+        while (!tokens.empty() && tokens.front().at < from) tokens.pop_front();
+        std::size_t k = 0;
+        while (k < tokens.size() && tokens[k].at != open) ++k;
+        if (k == 0 || k + 1 >= tokens.size()) continue;
+        --k;
         // "dhcp (dynamic host configuration protocol)": the words in the
         // brackets spell the one before them, up to a closing mark.
         if (tokens[k + 1].mark == '(') {
             const std::string letters = acronym_letters(tokens[k], 2);
-            if (letters.empty()) continue;
             std::size_t m = k + 2;
             if (m < tokens.size() && (tokens[m].mark == 0x201E || tokens[m].mark == '"')) ++m;
             words.clear();
-            for (; m < tokens.size() && words.size() < 2 * letters.size() + 2; ++m) {
+            for (; !letters.empty() && m < tokens.size() && words.size() < 2 * letters.size() + 2;
+                 ++m) {
                 if (tokens[m].mark == 0) {
                     words.push_back(&tokens[m]);
                     // Try the words up to here when a closing mark follows.
@@ -429,7 +454,8 @@ SpelledOut FindSpelledOut(std::string_view text) {
         }
         // "linux přes paralelní port (plip)": the words before the brackets
         // spell the one alone in them (three letters or more).
-        if (k > 0 && tokens[k].mark == '(' && tokens[k + 2].mark == ')') {
+        ++k;
+        if (k + 2 < tokens.size() && tokens[k + 2].mark == ')') {
             const std::string letters = acronym_letters(tokens[k + 1], 3);
             if (letters.empty()) continue;
             if (tokens[k - 1].mark == 0) {
