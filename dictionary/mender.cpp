@@ -25,6 +25,7 @@ struct Mender::Choice {
     bool in_dictionary = false;  // the chosen word is a word of the Czech dictionary
     std::size_t split = 0;       // two words run together: where the second begins
     bool in_capitals = false;    // spelling is all capitals (an acronym)
+    bool unknown = false;        // neither source knows the word
     // The word as the name of a key, after the word for key ("klávesu
     // Super", "klávesa Tab", "klávesy META"): capitalised, in capitals when
     // the texts write it so; empty for a Czech word the texts write mostly
@@ -319,6 +320,167 @@ constexpr double kUnknownWord = 5.0 / kUnlikelyChange;
 // Most words of a line that, without a closing mark, reads as a heading.
 constexpr int kHeadingWords = 6;
 
+// The acronyms a text spells out: "dhcp (dynamic host configuration
+// protocol)", "uefi („unified extensible firmware interface“)", "linux přes
+// paralelní port (plip)". Each acronym in lower case, and per acronym the
+// offsets of the words whose initials spell it.
+struct SpelledOut {
+    std::vector<std::string> acronyms;
+    std::vector<std::vector<std::size_t>> words;
+    // Words alone in brackets after a word ("... přes paralelní port
+    // (plip)"), an acronym when neither source knows them.
+    std::vector<std::string> bracketed;
+};
+
+// How far before an opening bracket words are looked at for an acronym.
+constexpr std::size_t kSpelledReach = 240;
+
+// A word of the text, or a mark other than white space (`mark` != 0).
+struct Token {
+    std::size_t at = 0;
+    std::size_t size = 0;
+    char32_t mark = 0;
+    char initial = 0;  // a word's first letter as WordKey folds it
+};
+
+// Appends the tokens of text[from, to), their offsets in `text`.
+void AppendTokens(std::string_view text, std::size_t from, std::size_t to,
+                  std::deque<Token>& tokens) {
+    for (std::size_t i = from, n = 0; i < to;) {
+        const char32_t c = DecodeAt(text, i, n);
+        if (IsSpace(text[i])) {
+            ++i;
+        } else if (!IsWordLetter(c)) {
+            tokens.push_back({i, n, c, 0});
+            i += n;
+        } else {
+            const std::size_t start = i;
+            const std::string key = WordKey(text.substr(i, n));
+            while (i < to && IsWordLetter(DecodeAt(text, i, n))) i += n;
+            tokens.push_back({start, i - start, 0, key.empty() ? '\0' : key[0]});
+        }
+    }
+}
+
+// Whether `words` (in order) spell `letters` by their initials, a short
+// word that does not ("of", "and") left out; the words that do are put in
+// `used`. `last` must be the last word used.
+bool Spells(std::string_view letters, const std::vector<const Token*>& words, std::size_t from,
+            bool last, std::vector<std::size_t>& used) {
+    if (letters.empty()) return !last || from == words.size();
+    if (from == words.size()) return false;
+    const Token& word = *words[from];
+    if (word.initial == letters[0]) {
+        used.push_back(word.at);
+        if (Spells(letters.substr(1), words, from + 1, last, used)) return true;
+        used.pop_back();
+    }
+    return word.size <= 3 && Spells(letters, words, from + 1, last, used);
+}
+
+// A mark that may end the spelled-out words inside the brackets: the
+// closing bracket, or what follows them there (", tedy česky ...", " –
+// víceúčelová ...").
+bool EndsSpelling(char32_t mark) {
+    return mark == ')' || mark == ',' || mark == ';' || mark == 0x2013 || mark == 0x2014 ||
+           mark == 0x201C || mark == '"';
+}
+
+SpelledOut FindSpelledOut(std::string_view text) {
+    SpelledOut found;
+    const auto acronym_letters = [&](const Token& t, std::size_t least) {
+        std::string letters;
+        if (t.mark || t.size < least || t.size > 6) return letters;
+        for (const char c : text.substr(t.at, t.size)) {
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower < 'a' || lower > 'z') return std::string();
+            letters += WordKey(std::string_view(&lower, 1));
+        }
+        return letters.size() == t.size ? letters : std::string();
+    };
+    const auto add = [&](const Token& acronym, std::vector<std::size_t> used) {
+        found.acronyms.push_back(LowerWord(text.substr(acronym.at, acronym.size)));
+        found.words.push_back(std::move(used));
+    };
+    std::vector<const Token*> words;
+    std::vector<std::size_t> used;
+    // Only the words around each opening bracket are looked at: a window
+    // of a few hundred bytes, from and to white space, moved along the text
+    // (each byte is read once).
+    std::deque<Token> tokens;
+    std::size_t scanned = 0;  // the text is in `tokens` up to here
+    for (std::size_t open = text.find('('); open != std::string_view::npos;
+         open = text.find('(', open + 1)) {
+        std::size_t from = open > kSpelledReach ? open - kSpelledReach : 0;
+        while (from > 0 && from < open && !IsSpace(text[from])) ++from;
+        std::size_t to = std::min(text.size(), open + 2 * kSpelledReach);
+        while (to < text.size() && !IsSpace(text[to])) ++to;
+        if (scanned < from) {
+            tokens.clear();
+            scanned = from;
+        }
+        if (scanned < to) {
+            AppendTokens(text, scanned, to, tokens);
+            scanned = to;
+        }
+        while (!tokens.empty() && tokens.front().at < from) tokens.pop_front();
+        std::size_t k = 0;
+        while (k < tokens.size() && tokens[k].at != open) ++k;
+        if (k == 0 || k + 1 >= tokens.size()) continue;
+        --k;
+        // "dhcp (dynamic host configuration protocol)": the words in the
+        // brackets spell the one before them, up to a closing mark.
+        if (tokens[k + 1].mark == '(') {
+            const std::string letters = acronym_letters(tokens[k], 2);
+            std::size_t m = k + 2;
+            if (m < tokens.size() && (tokens[m].mark == 0x201E || tokens[m].mark == '"')) ++m;
+            words.clear();
+            for (; !letters.empty() && m < tokens.size() && words.size() < 2 * letters.size() + 2;
+                 ++m) {
+                if (tokens[m].mark == 0) {
+                    words.push_back(&tokens[m]);
+                    // Try the words up to here when a closing mark follows.
+                    if (m + 1 < tokens.size() && EndsSpelling(tokens[m + 1].mark)) {
+                        used.clear();
+                        if (Spells(letters, words, 0, true, used)) {
+                            add(tokens[k], used);
+                            break;
+                        }
+                    }
+                } else if (tokens[m].mark != '-' && tokens[m].mark != ',') {
+                    break;
+                }
+            }
+        }
+        // "linux přes paralelní port (plip)": the words before the brackets
+        // spell the one alone in them (three letters or more).
+        ++k;
+        if (k + 2 < tokens.size() && tokens[k + 2].mark == ')') {
+            const std::string letters = acronym_letters(tokens[k + 1], 3);
+            if (letters.empty()) continue;
+            if (tokens[k - 1].mark == 0) {
+                found.bracketed.push_back(
+                    LowerWord(text.substr(tokens[k + 1].at, tokens[k + 1].size)));
+            }
+            std::vector<const Token*> backward;
+            for (std::size_t m = k; m-- > 0 && backward.size() < 2 * letters.size() + 2;) {
+                if (tokens[m].mark == 0) {
+                    backward.push_back(&tokens[m]);
+                    words.assign(backward.rbegin(), backward.rend());
+                    used.clear();
+                    if (Spells(letters, words, 0, true, used)) {
+                        add(tokens[k + 1], used);
+                        break;
+                    }
+                } else if (tokens[m].mark != '-') {
+                    break;
+                }
+            }
+        }
+    }
+    return found;
+}
+
 // The words of one text as written -> what they are mended to: open
 // addressing over a power-of-two table of hashes, the words' bytes in one
 // buffer. A text repeats its words; this is looked up once per word.
@@ -581,6 +743,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
 
     Choice choice;
     if (candidates.empty()) {
+        choice.unknown = true;
         choice.split = GlueAt(lower);
         if (!choice.split && IsAcronymLike(lower)) {
             choice.keep = false;
@@ -656,6 +819,7 @@ Mender::Choice Mender::Choose(std::string_view lower) const {
             }
         }
     }
+    choice.unknown = best->unknown;
     if (best->unknown) {
         choice.split = GlueAt(lower);
         if (choice.split) return choice;
@@ -754,6 +918,43 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
         }
         return *known;
     };
+    // An acronym the text spells out is in capitals wherever the text uses
+    // it; the words that spell it are capitalised unless all are Czech
+    // ("Dynamic Host Configuration Protocol", "paralelní port").
+    std::vector<std::size_t> spelling_words;
+    {
+        const SpelledOut spelled = FindSpelledOut(text);
+        const auto add_acronym = [&](const std::string& lower, bool spelled_out) {
+            const std::uint64_t hash = WordMemo<Choice>::Hash(lower);
+            if (memo.Find(lower, hash)) return;
+            Choice acronym = Choose(lower);
+            if (!spelled_out && !acronym.unknown) return;
+            acronym.keep = false;
+            acronym.split = 0;
+            acronym.czech.clear();
+            acronym.spelling = acronym.capitalised = acronym.key_name = UpperWord(lower);
+            acronym.spelling_lower = lower;
+            acronym.in_capitals = true;
+            acronym.reason = spelled_out ? "an acronym the text spells out"
+                                         : "an acronym alone in brackets after a word";
+            if (acronym.candidates.empty()) acronym.candidates = "no candidate";
+            memo.Insert(lower, hash, &choices.emplace_back(std::move(acronym)));
+        };
+        for (const std::string& lower : spelled.acronyms) add_acronym(lower, true);
+        for (const std::string& lower : spelled.bracketed) add_acronym(lower, false);
+        const auto word_at = [&](std::size_t at) {
+            std::size_t end = at, n = 0;
+            while (end < text.size() && IsWordLetter(DecodeAt(text, end, n))) end += n;
+            return text.substr(at, end - at);
+        };
+        for (const std::vector<std::size_t>& words : spelled.words) {
+            if (std::any_of(words.begin(), words.end(),
+                            [&](std::size_t at) { return !lookup(word_at(at)).in_dictionary; })) {
+                spelling_words.insert(spelling_words.end(), words.begin(), words.end());
+            }
+        }
+        std::sort(spelling_words.begin(), spelling_words.end());
+    }
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     bool sentence_start = true;  // the next word begins a sentence
@@ -945,6 +1146,9 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 }
             }
             const bool at_start = sentence_start;
+            const bool spells_acronym =
+                !spelling_words.empty() &&
+                std::binary_search(spelling_words.begin(), spelling_words.end(), i + word_start);
             const bool names_key = std::exchange(after_key, false);
             const bool labels_button = std::exchange(after_button, false);
             const bool names_person = std::exchange(after_name, false);
@@ -1021,7 +1225,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
                 // Unknown, as written; a capital at a sentence start and
                 // after a name.
                 after_name = names_person && LowerWord(word) == word;
-                if ((at_start || names_person) && LowerWord(word) == word) {
+                if ((at_start || names_person || spells_acronym) && LowerWord(word) == word) {
                     out.append(CapitaliseWord(word));
                 } else {
                     out.append(word);
@@ -1091,7 +1295,7 @@ std::string Mender::Mend(std::string_view text, std::string* explain) const {
             const std::string& mended = named                                ? *named
                                         : key                                ? choice.capitalised
                                         : in_host || lone_acronym || in_code ? choice.spelling_lower
-                                        : at_start                           ? choice.capitalised
+                                        : at_start || spells_acronym         ? choice.capitalised
                                         : in_name && !choice.in_capitals     ? choice.spelling_lower
                                                                              : choice.spelling;
             previous_capitals = mended != choice.spelling_lower;

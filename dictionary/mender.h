@@ -26,9 +26,13 @@
 // ("F1") and the modifier letters of GNU key notation ("C-x", "M-v"); the
 // name of a key after the word for key ("klávesu Super"), the label after
 // the word for a button ("tlačítko Použít"); a word neither source knows
-// after a name or an initial (a surname). A word of a path, a host or a package name, of an option
-// or a setting, of code quoted as a manual quotes it (‘ls -l’) and an acronym joined by a hyphen or
-// a slash to a lower-case word stay in lower case
+// after a name or an initial (a surname); an acronym the text spells out
+// ("dhcp (dynamic host configuration protocol)": "DHCP" wherever the text
+// uses it, and its spelled words capitalised unless all are Czech), and so
+// is a word neither source knows alone in brackets after a word ("paralelní
+// port (PLIP)"). A word of a path, a host or a
+// package name, of an option or a setting, of code quoted as a manual quotes it (‘ls -l’) and an
+// acronym joined by a hyphen or a slash to a lower-case word stay in lower case
 // ("debian-installer", "gnome-help", "vga=normal").
 // An abbreviation whose round trip is another word comes back where an
 // abbreviation stands (", ty. text" -> ", tj. text").

@@ -156,6 +156,14 @@ TEST_F(DictionaryTest, MendsChatStyleWords) {
         {"file_extension_stays_lower", "soubor .iso a foto-001.iso", "Soubor .iso a foto-001.iso"},
         {"full_stop_after_a_link_ends_the_sentence", "viz http://ab.cz/a. pak to yde",
          "Viz http://ab.cz/a. Pak to jde"},
+        {"acronym_the_text_spells_out_in_capitals_its_foreign_words_capitalised",
+         "adresa uri (uniform resource identifier), pak uri a logical volume management (lvm), "
+         "welka obrazowa mapa (vom) a vom",
+         "Adresa URI (Uniform Resource Identifier), pak URI a Logical Volume Management (LVM), "
+         "velká obrazová mapa (VOM) a VOM"},
+        {"unknown_word_alone_in_brackets_after_a_word_is_an_acronym_a_known_one_stays",
+         "kabel pro paralelni port (plip) a plip, reka (morawa)",
+         "Kabel pro paralelní port (PLIP) a PLIP, řeka (Morava)"},
         {"numbers_smileys_emoji_links_untouched",
          "mam 12 kcz :-) \xF0\x9F\x98\x80 http://ab.cz/sobe mp3",
          "Mám 12 Kč :-) \xF0\x9F\x98\x80 http://ab.cz/sobe mp3"},
