@@ -148,7 +148,7 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t 
         for (std::size_t s = byNumber[k]; s != 0; s = fail[s]) {
             for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p]) outputs_.push_back(p);
         }
-        std::sort(outputs_.begin() + outputBegin_[k], outputs_.end());
+        std::sort(outputs_.begin() + static_cast<std::ptrdiff_t>(outputBegin_[k]), outputs_.end());
         outputBegin_[k + 1] = static_cast<std::uint32_t>(outputs_.size());
     }
     built_ = true;
