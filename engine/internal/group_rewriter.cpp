@@ -42,6 +42,21 @@ inline void CopyBlocks(char* dst, const char* src, std::size_t n) noexcept {
     for (std::size_t i = 0; i < n; i += 16) Copy16(dst + i, src + i);
 }
 
+// Copies n bytes from src to dst in blocks of 64, at least one, which may
+// read and write up to 64 bytes past both ends (the ranges must not
+// overlap): most stretches between two replacements take one block, which
+// spares the loop's end a branch that the processor cannot foresee.
+inline void CopyWide(char* dst, const char* src, std::size_t n) noexcept {
+    std::size_t i = 0;
+    do {
+        Copy16(dst + i, src + i);
+        Copy16(dst + i + 16, src + i + 16);
+        Copy16(dst + i + 32, src + i + 32);
+        Copy16(dst + i + 48, src + i + 48);
+        i += 64;
+    } while (i < n);
+}
+
 // memmove for the short stretches between replacements: every byte is loaded
 // before any is stored, so the two ranges may overlap either way.
 inline void Move(char* dst, const char* src, std::size_t n) noexcept {
@@ -506,11 +521,12 @@ void GroupRewriter::ApplyTail(std::string& out) {
     std::size_t size = size_;
     for (const Occurrence* at = first; at != last; ++at)
         size = size + writtenLengths[at->Rule] - lengths[at->Rule];
-    // The output's 16 bytes of slack let each stretch and each replacement
-    // be copied in whole blocks of 16 bytes: what a block writes past the end
-    // of one, the next overwrites. The text's own slack covers the reads.
+    // The output's 64 bytes of slack let each stretch and each replacement
+    // be copied in whole blocks: what a block writes past the end of one,
+    // the next overwrites. The text's own slack covers the reads (a stretch
+    // ends at an occurrence, at least one byte before the end of the text).
     const std::size_t before = out.size();
-    out.resize(before + size + 16);
+    out.resize(before + size + 64);
     char* write = out.data() + before;
     const char* text = text_.data();
     const char* written = written_.data();
@@ -518,7 +534,7 @@ void GroupRewriter::ApplyTail(std::string& out) {
     std::size_t copied = 0;
     for (const Occurrence* at = first; at != last; ++at) {
         const std::size_t r = at->Rule;
-        CopyBlocks(write, text + copied, at->Start - copied);
+        CopyWide(write, text + copied, at->Start - copied);
         write += at->Start - copied;
         CopyBlocks(write, written + writtenAt[r], writtenLengths[r]);
         write += writtenLengths[r];
