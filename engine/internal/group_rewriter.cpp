@@ -319,17 +319,17 @@ void GroupRewriter::ScanAll(std::size_t first) {
     // Then every byte where a pattern ends: each state's first and last end
     // are all that its rules' bounds need.
     const Automaton& patterns = group.Patterns();
-    std::uint32_t* firstEnd = firstEnd_.data();
-    std::uint32_t* lastEnd = lastEnd_.data();
+    std::size_t* firstEnd = firstEnd_.data();
+    std::size_t* lastEnd = lastEnd_.data();
     std::uint16_t* seen = seen_.data();
     std::size_t count = 0;
     EachEnd(patterns.EndsFrom(), [&](std::uint16_t step, std::size_t end) {
         const std::size_t s = patterns.EndingState(step);
         if (firstEnd[s] == 0) {
-            firstEnd[s] = static_cast<std::uint32_t>(end);
+            firstEnd[s] = end;
             seen[count++] = step;
         }
-        lastEnd[s] = static_cast<std::uint32_t>(end);
+        lastEnd[s] = end;
     });
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t s = patterns.EndingState(seen[k]);

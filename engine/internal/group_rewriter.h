@@ -64,8 +64,8 @@ private:
     std::vector<std::uint32_t> lengths_;  // of each rule's pattern
     // Where the scan of a piece saw each ending state (Automaton::EndingState)
     // first and last (0: not seen), and those it saw, as steps.
-    std::vector<std::uint32_t> firstEnd_;
-    std::vector<std::uint32_t> lastEnd_;
+    std::vector<std::size_t> firstEnd_;
+    std::vector<std::size_t> lastEnd_;
     std::vector<std::uint16_t> seen_;
     // Every rule's replacement at written_[writtenAt_[rule]], of
     // writtenLengths_[rule] bytes, with 16 bytes after the last one, so that
