@@ -618,6 +618,8 @@ TEST(Differential, IndependentRulesAtTheEndOfAGroup) {
         longText += std::string(static_cast<std::size_t>(k % 7), 'a') + "chx t ahoj";
         if (k % 50 == 49) longText += "\n";
     }
+    std::string stretches;  // occurrences 0 to 48 bytes apart, at both ends
+    for (std::size_t k = 0; k <= 48; ++k) stretches += std::string(k, 'a') + (k % 2 ? "qu" : "zi");
     const std::vector<Case> cases = {
         {"occurrences of several rules side by side",
          {{"ahoj", "cau", 1}, {"x", "xxx", 1}, {"ch", "x", 1}, {"t ", "th ", 1}},
@@ -656,6 +658,14 @@ TEST(Differential, IndependentRulesAtTheEndOfAGroup) {
          {{"ahoj", "cau", 1}, {"x", "xxx", 1}, {"ch", "x", 1}, {"t ", "th ", 1}},
          0,
          longText},
+        {"stretches of every length up to three blocks and a long replacement",
+         {{"qu", "0123456789ABCDEFGHIJ", 1}, {"zi", "Z", 1}},
+         0,
+         stretches},
+        {"adjacent occurrences: empty stretches between replacements",
+         {{"ab", "X", 1}, {"cd", "Y", 1}},
+         0,
+         "cdcdabcd abcdcdab cd"},
     };
     // A group of a few rules finds them by their bytes, a larger one through
     // its automaton: rules that never occur make the group larger.

@@ -47,6 +47,12 @@ public:
     // LateFrom() on; one that ends no other pattern from OnlyLateFrom() on.
     std::uint32_t LateFrom() const noexcept { return lateFrom_; }
     std::uint32_t OnlyLateFrom() const noexcept { return onlyLateFrom_; }
+    // The states that end a pattern, numbered from 0: a step from EndsFrom()
+    // on stands for ending state EndingState(step) < EndingStates().
+    std::size_t EndingStates() const noexcept { return depth_.size() - (endsFrom_ >> rowShift_); }
+    std::size_t EndingState(std::size_t step) const noexcept {
+        return (step - endsFrom_) >> rowShift_;
+    }
     // Length of the longest pattern prefix that the step's state stands for.
     std::size_t Depth(std::uint16_t step) const noexcept {
         return depth_[std::size_t{step} >> rowShift_];

@@ -29,6 +29,34 @@ std::uint64_t Load8(const char* p) noexcept {
     return v;
 }
 
+// Copies the 16 bytes at src to dst.
+inline void Copy16(char* dst, const char* src) noexcept {
+    std::uint64_t a[2];
+    std::memcpy(a, src, 16);
+    std::memcpy(dst, a, 16);
+}
+
+// Copies n bytes from src to dst in whole blocks of 16, which may read and
+// write up to 15 bytes past both ends (the ranges must not overlap).
+inline void CopyBlocks(char* dst, const char* src, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; i += 16) Copy16(dst + i, src + i);
+}
+
+// Copies n bytes from src to dst in blocks of 64, at least one, which may
+// read and write up to 64 bytes past both ends (the ranges must not
+// overlap): most stretches between two replacements take one block, which
+// spares the loop's end a branch that the processor cannot foresee.
+inline void CopyWide(char* dst, const char* src, std::size_t n) noexcept {
+    std::size_t i = 0;
+    do {
+        Copy16(dst + i, src + i);
+        Copy16(dst + i + 16, src + i + 16);
+        Copy16(dst + i + 32, src + i + 32);
+        Copy16(dst + i + 48, src + i + 48);
+        i += 64;
+    } while (i < n);
+}
+
 // memmove for the short stretches between replacements: every byte is loaded
 // before any is stored, so the two ranges may overlap either way.
 inline void Move(char* dst, const char* src, std::size_t n) noexcept {
@@ -69,12 +97,23 @@ GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
     const std::size_t count = group_->Rules().size();
     for (const CompiledRule& rule : group_->Rules()) active_.push_back(rule.ByChance ? kOnce : 1);
     late_ = group_->Patterns().OnlyLateFrom();
+    if (group_->Patterns().Built()) {
+        const std::size_t ending = group_->Patterns().EndingStates();
+        firstEnd_.assign(ending, 0);
+        lastEnd_.assign(ending, 0);
+        seen_.assign(ending, 0);
+    }
     pending_.assign(count / 64 + 1, 0);
     lo_.assign(count, kNowhere);
     hi_.assign(count, 0);
     taken_.assign(count, 0);
-    for (const CompiledRule& rule : group_->Rules())
+    for (const CompiledRule& rule : group_->Rules()) {
         lengths_.push_back(static_cast<std::uint32_t>(rule.Fold.size()));
+        writtenAt_.push_back(static_cast<std::uint32_t>(written_.size()));
+        writtenLengths_.push_back(static_cast<std::uint32_t>(rule.Replacement.size()));
+        written_ += rule.Replacement;
+    }
+    written_.append(16, '\0');
 }
 
 // Every buffer keeps 64 bytes of slack beyond `size`, so that word loads near
@@ -125,6 +164,24 @@ void GroupRewriter::Found(std::uint16_t step, std::size_t end, std::size_t first
         pending_[rule >> 6] |= std::uint64_t{1} << (rule & 63);
         lo_[rule] = std::min<std::size_t>(lo_[rule], end - lengths_[rule]);
         hi_[rule] = std::max(hi_[rule], end);
+    }
+}
+
+// Found for every end of the step's state from firstEnd to lastEnd at once.
+void GroupRewriter::FoundAll(std::uint16_t step, std::size_t firstEnd, std::size_t lastEnd,
+                             std::size_t first) {
+    if (step >= late_) {
+        tailSeen_ = true;
+        return;
+    }
+    const Automaton& patterns = group_->Patterns();
+    for (const std::uint32_t* it = patterns.OutputsBegin(step); it != patterns.OutputsEnd(step);
+         ++it) {
+        const std::size_t rule = *it;
+        if (rule < first || active_[rule] == 0) continue;
+        pending_[rule >> 6] |= std::uint64_t{1} << (rule & 63);
+        lo_[rule] = std::min<std::size_t>(lo_[rule], firstEnd - lengths_[rule]);
+        hi_[rule] = std::max(hi_[rule], lastEnd);
     }
 }
 
@@ -259,9 +316,26 @@ void GroupRewriter::ScanAll(std::size_t first) {
     } else {
         WalkParts<1>(group.Patterns().Walk(), fold, states, size);
     }
-    // Then every byte where a pattern ends.
-    EachEnd(group.Patterns().EndsFrom(),
-            [&](std::uint16_t step, std::size_t end) { Found(step, end, first); });
+    // Then every byte where a pattern ends: each state's first and last end
+    // are all that its rules' bounds need.
+    const Automaton& patterns = group.Patterns();
+    std::size_t* firstEnd = firstEnd_.data();
+    std::size_t* lastEnd = lastEnd_.data();
+    std::uint16_t* seen = seen_.data();
+    std::size_t count = 0;
+    EachEnd(patterns.EndsFrom(), [&](std::uint16_t step, std::size_t end) {
+        const std::size_t s = patterns.EndingState(step);
+        if (firstEnd[s] == 0) {
+            firstEnd[s] = end;
+            seen[count++] = step;
+        }
+        lastEnd[s] = end;
+    });
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t s = patterns.EndingState(seen[k]);
+        FoundAll(seen[k], firstEnd[s], lastEnd[s], first);
+        firstEnd[s] = 0;
+    }
 }
 
 // After rule `rule` wrote its replacements (matches_, now at their new places):
@@ -364,34 +438,46 @@ void GroupRewriter::ApplyPending() {
 void GroupRewriter::ApplyTail(std::string& out) {
     const auto& rules = group_->Rules();
     const std::size_t tail = group_->Tail();
-    occurrences_.clear();
     bool overlap = false;
     if (group_->Patterns().Built()) {
         // The recorded steps hold every occurrence of every rule, in order of
         // their ends. Of a rule's, the leftmost that do not overlap one
         // another are its occurrences; any one that overlaps the one before
-        // it, of another rule, is an overlap.
+        // it, of another rule, is an overlap, after which none is needed.
+        // Up to the first overlap, at most one occurrence ends at each byte.
         for (std::size_t r = tail; r < rules.size(); ++r) taken_[r] = 0;
+        if (occurrences_.size() < size_ + 1) occurrences_.resize(size_ + 1);
         std::size_t reach = 0;  // the end of the last occurrence taken
+        std::size_t count = 0;
+        Occurrence* found = occurrences_.data();
+        const std::uint8_t* active = active_.data();
+        const std::uint32_t* lengths = lengths_.data();
+        std::size_t* taken = taken_.data();
         const Automaton& patterns = group_->Patterns();
         EachEnd(patterns.LateFrom(), [&](std::uint16_t step, std::size_t end) {
+            if (overlap) return;
             // The tail's rules come last among a step's patterns.
             const std::uint32_t* begin = patterns.OutputsBegin(step);
             for (const std::uint32_t* it = patterns.OutputsEnd(step);
                  it != begin && it[-1] >= tail;) {
                 const std::size_t r = *--it;
-                const std::uint8_t active = active_[r];
-                if (active == 0) continue;
-                const std::size_t start = end - lengths_[r];
-                if (start < taken_[r]) continue;
+                const std::uint8_t on = active[r];
+                if (on == 0) continue;
+                const std::size_t start = end - lengths[r];
+                if (start < taken[r]) continue;
                 // A chance rule takes its first occurrence only.
-                taken_[r] = active == kOnce ? kNowhere : end;
-                overlap |= start < reach;
+                taken[r] = on == kOnce ? kNowhere : end;
+                if (start < reach) {
+                    overlap = true;
+                    return;
+                }
                 reach = end;
-                occurrences_.push_back({start, r});
+                found[count++] = {start, r};
             }
         });
+        occurrenceCount_ = count;
     } else {
+        occurrences_.clear();
         for (std::size_t w = 0; w < pending_.size(); ++w) {
             for (std::uint64_t bits = pending_[w]; bits != 0; bits &= bits - 1) {
                 const std::size_t r = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
@@ -413,6 +499,7 @@ void GroupRewriter::ApplyTail(std::string& out) {
             const Occurrence& before = occurrences_[k - 1];
             overlap |= before.Start + lengths_[before.Rule] > occurrences_[k].Start;
         }
+        occurrenceCount_ = occurrences_.size();
     }
     if (overlap) {
         // One after another, each over the whole piece: the scan marked
@@ -427,24 +514,35 @@ void GroupRewriter::ApplyTail(std::string& out) {
         out.append(text_.data(), size_);
         return;
     }
+    const Occurrence* const first = occurrences_.data();
+    const Occurrence* const last = first + occurrenceCount_;
+    const std::uint32_t* lengths = lengths_.data();
+    const std::uint32_t* writtenLengths = writtenLengths_.data();
     std::size_t size = size_;
-    for (const Occurrence& at : occurrences_)
-        size = size + rules[at.Rule].Replacement.size() - lengths_[at.Rule];
+    for (const Occurrence* at = first; at != last; ++at)
+        size = size + writtenLengths[at->Rule] - lengths[at->Rule];
+    // The output's 64 bytes of slack let each stretch and each replacement
+    // be copied in whole blocks: what a block writes past the end of one,
+    // the next overwrites. The text's own slack covers the reads (a stretch
+    // ends at an occurrence, at least one byte before the end of the text).
     const std::size_t before = out.size();
-    out.resize(before + size);
+    out.resize(before + size + 64);
     char* write = out.data() + before;
     const char* text = text_.data();
+    const char* written = written_.data();
+    const std::uint32_t* writtenAt = writtenAt_.data();
     std::size_t copied = 0;
-    for (const Occurrence& at : occurrences_) {
-        const CompiledRule& rule = rules[at.Rule];
-        Move(write, text + copied, at.Start - copied);
-        write += at.Start - copied;
-        Move(write, rule.Replacement.data(), rule.Replacement.size());
-        write += rule.Replacement.size();
-        copied = at.Start + lengths_[at.Rule];
-        if (rule.ByChance) active_[at.Rule] = 0;  // spent: its one replacement is made
+    for (const Occurrence* at = first; at != last; ++at) {
+        const std::size_t r = at->Rule;
+        CopyWide(write, text + copied, at->Start - copied);
+        write += at->Start - copied;
+        CopyBlocks(write, written + writtenAt[r], writtenLengths[r]);
+        write += writtenLengths[r];
+        copied = at->Start + lengths[r];
+        if (active_[r] == kOnce) active_[r] = 0;  // spent: its one replacement is made
     }
     Move(write, text + copied, size_ - copied);
+    out.resize(before + size);
     for (std::size_t w = 0; w < pending_.size(); ++w) {
         for (; pending_[w] != 0; pending_[w] &= pending_[w] - 1) {
             const std::size_t r = w * 64 + static_cast<std::size_t>(__builtin_ctzll(pending_[w]));

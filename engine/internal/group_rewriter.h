@@ -39,6 +39,7 @@ private:
     void ScanAll(std::size_t first);
     void Rescan(std::size_t rule, std::size_t first);
     void Found(std::uint16_t step, std::size_t end, std::size_t first);
+    void FoundAll(std::uint16_t step, std::size_t firstEnd, std::size_t lastEnd, std::size_t first);
     template <class Visit>
     void EachEnd(std::uint32_t endsFrom, Visit visit) const;
     void FindMatches(const CompiledRule& rule, std::size_t from, std::size_t to);
@@ -61,13 +62,26 @@ private:
     std::vector<std::size_t> hi_;         // ... nor ends after hi_
     static constexpr std::size_t kNowhere = ~std::size_t{0};
     std::vector<std::uint32_t> lengths_;  // of each rule's pattern
-    std::vector<std::size_t> matches_;    // where the current rule's occurrences start
+    // Where the scan of a piece saw each ending state (Automaton::EndingState)
+    // first and last (0: not seen), and those it saw, as steps.
+    std::vector<std::size_t> firstEnd_;
+    std::vector<std::size_t> lastEnd_;
+    std::vector<std::uint16_t> seen_;
+    // Every rule's replacement at written_[writtenAt_[rule]], of
+    // writtenLengths_[rule] bytes, with 16 bytes after the last one, so that
+    // any of them can be read as one block of 16 bytes.
+    std::string written_;
+    std::vector<std::uint32_t> writtenAt_;
+    std::vector<std::uint32_t> writtenLengths_;
+    std::vector<std::size_t> matches_;  // where the current rule's occurrences start
     struct Occurrence {
         std::size_t Start;
         std::size_t Rule;
     };
-    std::vector<Occurrence> occurrences_;  // of the group's tail (RuleGroup::Tail)
-    std::vector<std::size_t> taken_;       // end of a tail rule's last occurrence taken
+    // Of the group's tail (RuleGroup::Tail), the first occurrenceCount_.
+    std::vector<Occurrence> occurrences_;
+    std::size_t occurrenceCount_ = 0;
+    std::vector<std::size_t> taken_;  // end of a tail rule's last occurrence taken
     // The piece, its folded form, and the automaton's step after each byte,
     // all kept in step as rules rewrite the piece.
     std::vector<char> text_;
