@@ -196,7 +196,8 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
         }
         const Options& options = parsed.options;
         static const std::vector<std::string> kStdinOnly = {"-"};
-        const CompiledVocabulary vocabulary(VocabularyStore::Builtin(), options.direction);
+        const CompiledVocabulary vocabulary(VocabularyStore::Builtin(options.direction),
+                                            options.direction);
         InputDecoder decoder(options.encoding);
         Transformer transformer(options, vocabulary);
         transformer.OpenDictionary(stderr_fd);
