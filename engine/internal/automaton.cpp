@@ -4,8 +4,46 @@
 #include <algorithm>
 
 namespace roz::detail {
+namespace {
 
-Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t late) {
+std::span<const FrozenAutomaton> frozen;
+
+}  // namespace
+
+void Automaton::UseFrozen(std::span<const FrozenAutomaton> tables) noexcept { frozen = tables; }
+
+std::string Automaton::Key(const std::vector<std::string_view>& patterns, std::size_t late) {
+    std::string key;
+    for (const std::string_view pattern : patterns) {
+        key += static_cast<char>(pattern.size() & 0xFF);
+        key += static_cast<char>((pattern.size() >> 8) & 0xFF);
+        key += pattern;
+    }
+    for (int i = 0; i < 8; ++i) key += static_cast<char>((std::uint64_t{late} >> (8 * i)) & 0xFF);
+    return key;
+}
+
+FrozenAutomaton Automaton::Tables() const noexcept {
+    return {key_,          classOf_, rowShift_, endsFrom_,    lateFrom_,
+            onlyLateFrom_, next_,    depth_,    outputBegin_, outputs_};
+}
+
+Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t late)
+    : key_(Key(patterns, late)) {
+    for (const FrozenAutomaton& tables : frozen) {
+        if (tables.Key != key_) continue;
+        std::copy_n(tables.ClassOf, 256, classOf_);
+        rowShift_ = tables.RowShift;
+        endsFrom_ = tables.EndsFrom;
+        lateFrom_ = tables.LateFrom;
+        onlyLateFrom_ = tables.OnlyLateFrom;
+        next_ = tables.Next;
+        depth_ = tables.Depth;
+        outputBegin_ = tables.OutputBegin;
+        outputs_ = tables.Outputs;
+        built_ = true;
+        return;
+    }
     bool used[256] = {};
     std::size_t longest = 0;
     for (const std::string_view pattern : patterns) {
@@ -129,11 +167,11 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t 
             if (ends[s] == ending) number[s] = static_cast<std::uint16_t>(numbered++);
         }
     }
-    next_.assign(states * width, 0);
+    ownNext_.assign(states * width, 0);
     for (const std::size_t u : order) {
-        std::uint16_t* row = next_.data() + (std::size_t{number[u]} << shift);
+        std::uint16_t* row = ownNext_.data() + (std::size_t{number[u]} << shift);
         if (u != 0) {
-            const std::uint16_t* from = next_.data() + (std::size_t{number[fail[u]]} << shift);
+            const std::uint16_t* from = ownNext_.data() + (std::size_t{number[fail[u]]} << shift);
             std::copy(from, from + width, row);
         }
         for (std::size_t v = firstChild[u]; v != 0; v = sibling[v]) {
@@ -143,20 +181,24 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t 
 
     // Each state's patterns: its own and those of its failure chain, in
     // table order.
-    depth_.assign(states, 0);
+    ownDepth_.assign(states, 0);
     std::vector<std::size_t> byNumber(states);
     for (std::size_t s = 0; s < states; ++s) {
         byNumber[number[s]] = s;
-        depth_[number[s]] = depth[s];
+        ownDepth_[number[s]] = depth[s];
     }
-    outputBegin_.assign(states + 1, 0);
+    ownOutputBegin_.assign(states + 1, 0);
     for (std::size_t k = 0; k < states; ++k) {
         for (std::size_t s = byNumber[k]; s != 0; s = fail[s]) {
-            for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p]) outputs_.push_back(p);
+            for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p]) ownOutputs_.push_back(p);
         }
-        std::sort(outputs_.begin() + outputBegin_[k], outputs_.end());
-        outputBegin_[k + 1] = static_cast<std::uint32_t>(outputs_.size());
+        std::sort(ownOutputs_.begin() + ownOutputBegin_[k], ownOutputs_.end());
+        ownOutputBegin_[k + 1] = static_cast<std::uint32_t>(ownOutputs_.size());
     }
+    next_ = ownNext_;
+    depth_ = ownDepth_;
+    outputBegin_ = ownOutputBegin_;
+    outputs_ = ownOutputs_;
     built_ = true;
 }
 
