@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/frozen_tables.h"
 #include "cli/run.h"
 #include "i18n/messages.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     // A closed output pipe then fails the write with EPIPE, and Run stops
     // quietly; the process then ends by SIGPIPE all the same, as `cat` does.
     std::signal(SIGPIPE, SIG_IGN);
+    roz::cli::UseFrozenTables();
     roz::i18n::InitMessages();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const int status = roz::cli::Run(args, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -195,12 +196,16 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
         }
         const Options& options = parsed.options;
         static const std::vector<std::string> kStdinOnly = {"-"};
-        const CompiledVocabulary vocabulary(VocabularyStore::Builtin(), options.direction);
+        const CompiledVocabulary vocabulary(VocabularyStore::Builtin(options.direction),
+                                            options.direction);
         InputDecoder decoder(options.encoding);
         Transformer transformer(options, vocabulary);
         transformer.OpenDictionary(stderr_fd);
         OutputWriter output(stdout_fd, options.encoding);
-        std::vector<char> block(kBlockSize);
+        // Not zero-filled: a page of it is touched only when a read fills it,
+        // which spares a short input a page fault for each 4 KiB of the block.
+        const auto storage = std::make_unique_for_overwrite<char[]>(kBlockSize);
+        const std::span<char> block(storage.get(), kBlockSize);
         std::string text;
         std::string result;
         bool at_start = true;  // no text handed on yet

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings.h"
+
 namespace roz {
 
 // One rewrite rule.
@@ -36,6 +38,7 @@ public:
     auto end() const noexcept { return slots_.end(); }
 
 private:
+    friend struct VocabularyStore;
     std::vector<Tnahrad> slots_;
 };
 
@@ -51,6 +54,11 @@ struct VocabularyStore {
     // Loads the built-in vocabulary in its fixed order: the 41 babble phrases,
     // the 17 smileys, the forward rows into 188 slots, the reverse rows into 409.
     static VocabularyStore Builtin();
+    // As Builtin, with only the rule table of `direction` loaded; the other
+    // keeps its capacity, all of it free. What a run in one direction needs,
+    // at half the cost of loading: Builtin(Direction::Reverse).ReverseRules
+    // equals Builtin().ReverseRules.
+    static VocabularyStore Builtin(Direction direction);
 };
 
 }  // namespace roz

@@ -29,7 +29,11 @@ std::filesystem::path LocaleFolderBesideProgram() {
 }  // namespace
 
 void InitMessages() {
-    std::setlocale(LC_ALL, "");
+    // Only the categories the messages use: their language, and the character
+    // set of the C library's own texts (strerror). Loading every category
+    // (LC_ALL) would open and map six more files at each start.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
 #if ROZ_HAVE_GETTEXT
     const auto beside = LocaleFolderBesideProgram();
     bindtextdomain(kDomain, beside.empty() ? ROZ_LOCALEDIR : beside.c_str());

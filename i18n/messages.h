@@ -13,8 +13,9 @@
 
 namespace roz::i18n {
 
-// Sets the program's locale from the environment (LC_ALL, LC_MESSAGES, LANG;
-// gettext reads LANGUAGE on top) and opens the catalogue. Call once, first
+// Sets the program's locale for messages (LC_MESSAGES and LC_CTYPE) from the
+// environment (LC_ALL, LC_MESSAGES or LC_CTYPE, LANG; gettext reads LANGUAGE
+// on top) and opens the catalogue. Call once, first
 // thing in main; until then, and in a process that never calls it (the tests
 // of the libraries), Tr gives the English text.
 void InitMessages();

@@ -28,6 +28,48 @@ TEST(Store, BuiltinTablesFillTheirSlotsInOrder) {
     EXPECT_TRUE(store.ReverseRules[408].Pattern.empty());
 }
 
+// The tables as Append builds them from the rows, one by one.
+template <typename Rows>
+RuleTable AppendedRows(std::size_t capacity, const Rows& rows) {
+    RuleTable table(capacity);
+    for (const auto& row : rows) {
+        table.Append(std::string(row.Pattern), std::string(row.Replacement), row.Chance);
+    }
+    return table;
+}
+
+void ExpectSameSlots(const RuleTable& got, const RuleTable& expected) {
+    ASSERT_EQ(got.Capacity(), expected.Capacity());
+    for (std::size_t i = 0; i < got.Capacity(); ++i) {
+        SCOPED_TRACE("slot " + std::to_string(i));
+        EXPECT_EQ(got[i].Pattern, expected[i].Pattern);
+        EXPECT_EQ(got[i].Replacement, expected[i].Replacement);
+        EXPECT_EQ(got[i].Chance, expected[i].Chance);
+    }
+}
+
+TEST(Store, BuiltinForOneDirectionLoadsItsTableOnly) {
+    const RuleTable forward = AppendedRows(kForwardCapacity, vocabulary::kForwardRows);
+    const RuleTable reverse = AppendedRows(kReverseCapacity, vocabulary::kReverseRows);
+    {
+        SCOPED_TRACE("both directions");
+        const auto& store = Builtin();
+        ExpectSameSlots(store.ForwardRules, forward);
+        ExpectSameSlots(store.ReverseRules, reverse);
+    }
+    for (const Direction direction : {Direction::Forward, Direction::Reverse}) {
+        SCOPED_TRACE(direction == Direction::Forward ? "forward only" : "reverse only");
+        const VocabularyStore store = VocabularyStore::Builtin(direction);
+        const bool forwardOnly = direction == Direction::Forward;
+        ExpectSameSlots(forwardOnly ? store.ForwardRules : store.ReverseRules,
+                        forwardOnly ? forward : reverse);
+        const RuleTable& other = forwardOnly ? store.ReverseRules : store.ForwardRules;
+        ExpectSameSlots(other, RuleTable(forwardOnly ? kReverseCapacity : kForwardCapacity));
+        EXPECT_EQ(store.Babble, Builtin().Babble);
+        EXPECT_EQ(store.Smileys, Builtin().Smileys);
+    }
+}
+
 TEST(Store, ChanceRowsAndDeletingRows) {
     const auto& store = Builtin();
     std::vector<std::pair<std::size_t, int>> chance;

@@ -4,8 +4,46 @@
 #include <algorithm>
 
 namespace roz::detail {
+namespace {
 
-Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t late) {
+std::span<const FrozenAutomaton> frozen;
+
+}  // namespace
+
+void Automaton::UseFrozen(std::span<const FrozenAutomaton> tables) noexcept { frozen = tables; }
+
+std::string Automaton::Key(const std::vector<std::string_view>& patterns, std::size_t late) {
+    std::string key;
+    for (const std::string_view pattern : patterns) {
+        key += static_cast<char>(pattern.size() & 0xFF);
+        key += static_cast<char>((pattern.size() >> 8) & 0xFF);
+        key += pattern;
+    }
+    for (int i = 0; i < 8; ++i) key += static_cast<char>((std::uint64_t{late} >> (8 * i)) & 0xFF);
+    return key;
+}
+
+FrozenAutomaton Automaton::Tables() const noexcept {
+    return {key_,          classOf_, rowShift_, endsFrom_,    lateFrom_,
+            onlyLateFrom_, next_,    depth_,    outputBegin_, outputs_};
+}
+
+Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t late)
+    : key_(Key(patterns, late)) {
+    for (const FrozenAutomaton& tables : frozen) {
+        if (tables.Key != key_) continue;
+        std::copy_n(tables.ClassOf, 256, classOf_);
+        rowShift_ = tables.RowShift;
+        endsFrom_ = tables.EndsFrom;
+        lateFrom_ = tables.LateFrom;
+        onlyLateFrom_ = tables.OnlyLateFrom;
+        next_ = tables.Next;
+        depth_ = tables.Depth;
+        outputBegin_ = tables.OutputBegin;
+        outputs_ = tables.Outputs;
+        built_ = true;
+        return;
+    }
     bool used[256] = {};
     std::size_t longest = 0;
     for (const std::string_view pattern : patterns) {
@@ -21,17 +59,16 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t 
     while ((1u << shift) < classes) ++shift;
     const std::size_t width = std::size_t{1} << shift;
 
-    // Trie of the patterns: kNone marks a transition it does not have. Each
-    // state keeps its children as a list (first child, next sibling) and the
-    // patterns that end in it as another (first, next, in table order).
+    // Trie of the patterns. Each state keeps its children as a list (first
+    // child, next sibling, with the byte class of the edge into each) and the
+    // patterns that end in it as another (first, next, in table order); the
+    // root, which has the most children, also as a row (kNone: no such edge).
+    // A full row for every state would double the memory the table below
+    // touches at each start.
     constexpr std::size_t kMaxStates = 1u << 15;
     constexpr std::uint16_t kNone = 0xFFFF;
     constexpr std::uint32_t kEnd = 0xFFFFFFFF;
-    std::size_t bound = 1;  // states the trie can need
-    for (const std::string_view pattern : patterns) bound += pattern.size();
-    bound = std::min(bound, kMaxStates);
-    std::vector<std::uint16_t> trie(width, kNone);
-    trie.reserve(bound * width);
+    std::vector<std::uint16_t> rootRow(width, kNone);
     std::vector<std::uint16_t> depth(1, 0);
     std::vector<std::uint16_t> firstChild(1, 0);  // 0: none (the root is no child)
     std::vector<std::uint16_t> sibling(1, 0);
@@ -39,16 +76,23 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t 
     std::vector<std::uint32_t> firstEnd(1, kEnd);
     std::vector<std::uint32_t> lastEnd(1, kEnd);
     std::vector<std::uint32_t> nextEnd(patterns.size(), kEnd);
+    const auto childOf = [&](std::size_t state, std::uint8_t cls) -> std::uint16_t {
+        if (state == 0) return rootRow[cls];
+        for (std::size_t v = firstChild[state]; v != 0; v = sibling[v]) {
+            if (classIn[v] == cls) return static_cast<std::uint16_t>(v);
+        }
+        return kNone;
+    };
     for (std::size_t p = 0; p < patterns.size(); ++p) {
         std::size_t state = 0;
         for (const char c : patterns[p]) {
             const std::uint8_t cls = classOf_[static_cast<unsigned char>(c)];
-            const std::size_t slot = (state << shift) | cls;
-            if (trie[slot] == kNone) {
+            std::uint16_t next = childOf(state, cls);
+            if (next == kNone) {
                 const std::size_t child = depth.size();
                 if (child == kMaxStates) return;  // too large: no table
-                trie[slot] = static_cast<std::uint16_t>(child);
-                trie.resize(trie.size() + width, kNone);
+                next = static_cast<std::uint16_t>(child);
+                if (state == 0) rootRow[cls] = next;
                 depth.push_back(static_cast<std::uint16_t>(depth[state] + 1));
                 sibling.push_back(firstChild[state]);
                 firstChild[state] = static_cast<std::uint16_t>(child);
@@ -57,7 +101,7 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t 
                 firstEnd.push_back(kEnd);
                 lastEnd.push_back(kEnd);
             }
-            state = trie[slot];
+            state = next;
         }
         const auto pattern = static_cast<std::uint32_t>(p);
         if (firstEnd[state] == kEnd) {
@@ -95,8 +139,8 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t 
             std::size_t f = 0;
             if (u != 0) {
                 std::size_t s = fail[u];
-                while (s != 0 && trie[(s << shift) | classIn[v]] == kNone) s = fail[s];
-                const std::uint16_t to = trie[(s << shift) | classIn[v]];
+                while (s != 0 && childOf(s, classIn[v]) == kNone) s = fail[s];
+                const std::uint16_t to = childOf(s, classIn[v]);
                 f = to == kNone ? 0 : to;
             }
             fail[v] = static_cast<std::uint16_t>(f);
@@ -123,11 +167,11 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t 
             if (ends[s] == ending) number[s] = static_cast<std::uint16_t>(numbered++);
         }
     }
-    next_.assign(states * width, 0);
+    ownNext_.assign(states * width, 0);
     for (const std::size_t u : order) {
-        std::uint16_t* row = next_.data() + (std::size_t{number[u]} << shift);
+        std::uint16_t* row = ownNext_.data() + (std::size_t{number[u]} << shift);
         if (u != 0) {
-            const std::uint16_t* from = next_.data() + (std::size_t{number[fail[u]]} << shift);
+            const std::uint16_t* from = ownNext_.data() + (std::size_t{number[fail[u]]} << shift);
             std::copy(from, from + width, row);
         }
         for (std::size_t v = firstChild[u]; v != 0; v = sibling[v]) {
@@ -137,20 +181,25 @@ Automaton::Automaton(const std::vector<std::string_view>& patterns, std::size_t 
 
     // Each state's patterns: its own and those of its failure chain, in
     // table order.
-    depth_.assign(states, 0);
+    ownDepth_.assign(states, 0);
     std::vector<std::size_t> byNumber(states);
     for (std::size_t s = 0; s < states; ++s) {
         byNumber[number[s]] = s;
-        depth_[number[s]] = depth[s];
+        ownDepth_[number[s]] = depth[s];
     }
-    outputBegin_.assign(states + 1, 0);
+    ownOutputBegin_.assign(states + 1, 0);
     for (std::size_t k = 0; k < states; ++k) {
         for (std::size_t s = byNumber[k]; s != 0; s = fail[s]) {
-            for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p]) outputs_.push_back(p);
+            for (std::uint32_t p = firstEnd[s]; p != kEnd; p = nextEnd[p]) ownOutputs_.push_back(p);
         }
-        std::sort(outputs_.begin() + static_cast<std::ptrdiff_t>(outputBegin_[k]), outputs_.end());
-        outputBegin_[k + 1] = static_cast<std::uint32_t>(outputs_.size());
+        std::sort(ownOutputs_.begin() + static_cast<std::ptrdiff_t>(ownOutputBegin_[k]),
+                  ownOutputs_.end());
+        ownOutputBegin_[k + 1] = static_cast<std::uint32_t>(ownOutputs_.size());
     }
+    next_ = ownNext_;
+    depth_ = ownDepth_;
+    outputBegin_ = ownOutputBegin_;
+    outputs_ = ownOutputs_;
     built_ = true;
 }
 

@@ -9,10 +9,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace roz::detail {
+
+// The tables of an automaton as constant data, built ahead of time by the
+// constructor below and written out as source (cli/freeze_tables.cpp), so
+// that a program started many times need not build them at each start nor
+// touch their pages before it walks them. Key is Automaton::Key of the
+// patterns it was built from.
+struct FrozenAutomaton {
+    std::string_view Key;
+    const std::uint8_t* ClassOf;  // 256 entries
+    unsigned RowShift;
+    std::uint32_t EndsFrom;
+    std::uint32_t LateFrom;
+    std::uint32_t OnlyLateFrom;
+    std::span<const std::uint16_t> Next;
+    std::span<const std::uint16_t> Depth;
+    std::span<const std::uint32_t> OutputBegin;
+    std::span<const std::uint32_t> Outputs;
+};
 
 class Automaton {
 public:
@@ -22,8 +42,25 @@ public:
     // Too many trie states (2^15 and more), or a table of 2^19 entries and
     // more, leave it without a table. The states where patterns from `late`
     // on end come last (LateFrom).
+    // When frozen tables were given (UseFrozen) and one has the key of these
+    // patterns, the automaton takes its tables instead of building them.
     explicit Automaton(const std::vector<std::string_view>& patterns,
                        std::size_t late = ~std::size_t{0});
+    Automaton(Automaton&&) noexcept = default;
+    Automaton& operator=(Automaton&&) noexcept = default;
+    Automaton(const Automaton&) = delete;
+    Automaton& operator=(const Automaton&) = delete;
+
+    // The frozen tables the constructor looks up from now on (none: it always
+    // builds). Call before any automaton is built on another thread; the
+    // tables must outlive every automaton made from them.
+    static void UseFrozen(std::span<const FrozenAutomaton> tables) noexcept;
+    // What identifies the input of the constructor: each pattern's length in
+    // two bytes, then its bytes, then `late` in eight bytes.
+    static std::string Key(const std::vector<std::string_view>& patterns, std::size_t late);
+    // This automaton's tables as the constructor would take them frozen (a
+    // built one only; the views are of this automaton's own storage).
+    FrozenAutomaton Tables() const noexcept;
 
     bool Built() const noexcept { return built_; }
 
@@ -75,10 +112,16 @@ private:
     std::uint32_t endsFrom_ = 0;
     std::uint32_t lateFrom_ = 0;
     std::uint32_t onlyLateFrom_ = 0;
-    std::vector<std::uint16_t> next_;
-    std::vector<std::uint16_t> depth_;
-    std::vector<std::uint32_t> outputBegin_;
-    std::vector<std::uint32_t> outputs_;
+    // Views of the tables below or of frozen ones.
+    std::span<const std::uint16_t> next_;
+    std::span<const std::uint16_t> depth_;
+    std::span<const std::uint32_t> outputBegin_;
+    std::span<const std::uint32_t> outputs_;
+    std::vector<std::uint16_t> ownNext_;
+    std::vector<std::uint16_t> ownDepth_;
+    std::vector<std::uint32_t> ownOutputBegin_;
+    std::vector<std::uint32_t> ownOutputs_;
+    std::string key_;
     bool built_ = false;
 };
 

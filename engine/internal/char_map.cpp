@@ -54,11 +54,20 @@ CharMap::CharMap(const std::vector<CompiledRule>& rules) : entries_(256 + 2048) 
     }
     std::sort(domain.begin(), domain.end());
     domain.erase(std::unique(domain.begin(), domain.end()), domain.end());
+    // A rule changes an image only where the image's capitals hold the
+    // pattern's; the others are passed over without building their capitals.
+    std::vector<std::string> upperFolds;
+    upperFolds.reserve(rules.size());
+    for (const CompiledRule& rule : rules) upperFolds.push_back(UpperText(rule.Fold));
     std::vector<std::pair<std::string, std::string>> images;
     for (const std::string& c : domain) {
         std::string image = c;
-        for (const CompiledRule& rule : rules)
-            image = ReplaceText(image, rule.Fold, rule.Replacement);
+        std::string upperImage = UpperText(image);
+        for (std::size_t r = 0; r < rules.size(); ++r) {
+            if (upperImage.find(upperFolds[r]) == std::string::npos) continue;
+            image = ReplaceText(image, rules[r].Fold, rules[r].Replacement);
+            upperImage = UpperText(image);
+        }
         if (image != c) images.emplace_back(c, image);
     }
 #if defined(__SSE2__)

@@ -85,8 +85,10 @@ fi
 # No address the project does not own: every web or e-mail address in a
 # shipped file (compressed ones unpacked) is a setting given to the build
 # (ALLOWED_ADDRESSES, separated by spaces), under the reserved domain .invalid, or the
-# address of the copyright file's format or an XML namespace name. A web
-# address has a host name with a dot: the link finder's bare prefixes in the
+# address of the copyright file's format, an XML namespace name, or the C++
+# runtime's own bug-report address in its error texts (kudrnej links the runtime
+# statically, ROZ_STATIC_RUNTIME; the shared libstdc++6 holds the same text). A
+# web address has a host name with a dot: the link finder's bare prefixes in the
 # programs ("http://", "mailto:") name no one.
 addresses=$(find "$prefix" -type f | while read -r f; do
     case $f in *.gz) zcat "$f" ;; *) cat "$f" ;; esac |
@@ -98,6 +100,7 @@ while read -r a; do
         *.invalid | *.invalid/*) continue ;;
         https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/) continue ;;
         http://www.w3.org/2000/svg | http://www.w3.org/1999/xlink) continue ;; # XML namespace names
+        https://gcc.gnu.org/bugs*) continue ;; # the C++ runtime's error texts
     esac
     tr " " "\n" <<<"${ALLOWED_ADDRESSES:-}" | grep -qxF -- "$a" && continue
     fail "a shipped file names the address '$a', which no setting gave"
