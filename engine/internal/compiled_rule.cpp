@@ -36,22 +36,12 @@ bool IsWholeUtf8(std::string_view s) noexcept {
     return true;
 }
 
-bool CanOverlap(std::string_view written, std::string_view pattern) {
-    if (written.find(pattern) != std::string_view::npos ||
-        pattern.find(written) != std::string_view::npos)
-        return true;
-    for (std::size_t k = 1; k < std::min(written.size(), pattern.size()); ++k) {
-        if (written.substr(written.size() - k) == pattern.substr(0, k) ||
-            pattern.substr(pattern.size() - k) == written.substr(0, k))
-            return true;
-    }
-    return false;
-}
+namespace {
 
-bool MayCreate(const CompiledRule& earlier, const CompiledRule& later) {
-    const std::string_view was = earlier.Fold;
-    const std::string_view now = earlier.ReplacementFold;
-    const std::string_view pattern = later.Fold;
+// Writing `now` where `was` stood can make an occurrence of `pattern` that
+// shares a byte with `now` and was not there before (MayCreate; with `was`
+// empty, any occurrence that shares a byte with `now`: CanOverlap).
+bool MakesOccurrence(std::string_view was, std::string_view now, std::string_view pattern) {
     if (now.find(pattern) != std::string_view::npos || pattern.find(now) != std::string_view::npos)
         return true;
     for (std::size_t k = 1; k < std::min(now.size(), pattern.size()); ++k) {
@@ -65,6 +55,16 @@ bool MayCreate(const CompiledRule& earlier, const CompiledRule& later) {
             return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool CanOverlap(std::string_view written, std::string_view pattern) {
+    return MakesOccurrence({}, written, pattern);
+}
+
+bool MayCreate(const CompiledRule& earlier, const CompiledRule& later) {
+    return MakesOccurrence(earlier.Fold, earlier.ReplacementFold, later.Fold);
 }
 
 CompiledRule CompileRule(const Tnahrad& slot, bool byChance) {
