@@ -106,29 +106,102 @@ constexpr PairMap kLowerPairs = MakePairMap<false>();
 #endif
 
 #if ROZ_CASE_WIDE
+// Which two-byte characters change under the mapping, as bits: bit (c & 7) of
+// byte [(lead - 0xC3) * 8 + ((c >> 3) & 7)] for the lead byte and the
+// continuation byte c of a character with a partner that way. The partner is
+// 0x20 further (lead 0xC3) or one further (0xC4, 0xC5) towards the small letter.
+struct ChangingBits {
+    std::array<unsigned char, 32> bits{};
+};
+
+template <bool kUpper>
+constexpr ChangingBits MakeChangingBits() {
+    ChangingBits m{};
+    const auto& cont = kUpper ? kCase.upper : kCase.lower;
+    for (std::size_t lead = 0; lead < 3; ++lead) {
+        for (std::size_t c = 0; c < 64; ++c) {
+            unsigned char& bits = m.bits[lead * 8 + (c >> 3)];
+            if (std::size_t{cont[lead][c]} != 0x80 + c)
+                bits = static_cast<unsigned char>(bits | (1u << (c & 7)));
+        }
+    }
+    return m;
+}
+
+// Every partner of the table lies where MapCase32 looks for it: checked once,
+// when the engine is built.
+template <bool kUpper>
+constexpr bool PartnersAreNear() {
+    const auto& cont = kUpper ? kCase.upper : kCase.lower;
+    for (std::size_t lead = 0; lead < 3; ++lead) {
+        const int step = (lead == 0 ? 0x20 : 1) * (kUpper ? -1 : 1);
+        for (std::size_t c = 0; c < 64; ++c) {
+            const int partner = cont[lead][c];
+            const int self = 0x80 + static_cast<int>(c);
+            if (partner != self && partner != self + step) return false;
+        }
+    }
+    return true;
+}
+static_assert(PartnersAreNear<true>() && PartnersAreNear<false>());
+
+constexpr ChangingBits kUpperChanging = MakeChangingBits<true>();
+constexpr ChangingBits kLowerChanging = MakeChangingBits<false>();
+
 // MapCaseInto's blocks thirty-two bytes at a time, from byte i (at least 1)
-// while a whole block is left; returns where it stopped.
+// while a whole block is left; returns where it stopped. Without a branch per
+// character: a continuation byte after one of the three lead bytes looks up
+// whether it changes in ChangingBits (the lead and its top three bits pick the
+// byte, its low three bits the bit) and moves by the lead's step if so.
 template <bool kUpper>
 __attribute__((target("avx2"))) std::size_t MapCase32(const unsigned char* in, std::size_t i,
                                                       std::size_t n, char* out) noexcept {
-    const PairMap& pairs = kUpper ? kUpperPairs : kLowerPairs;
+    const ChangingBits& changing = kUpper ? kUpperChanging : kLowerChanging;
     const __m256i toLetters = _mm256_set1_epi8(static_cast<char>(0x80 - (kUpper ? 'a' : 'A')));
     const __m256i afterLetters = _mm256_set1_epi8(static_cast<char>(0x80 + 26));
     const __m256i bit5 = _mm256_set1_epi8(0x20);
     const __m256i toLeads = _mm256_set1_epi8(static_cast<char>(0x80 - 0xC3));
     const __m256i afterLeads = _mm256_set1_epi8(static_cast<char>(0x80 + 3));
     const __m256i leadStart = _mm256_set1_epi8(static_cast<char>(0xC0));
+    const __m256i firstLead = _mm256_set1_epi8(static_cast<char>(0xC3));
+    const __m256i middleLead = _mm256_set1_epi8(static_cast<char>(0xC4));
+    const __m256i lastLead = _mm256_set1_epi8(static_cast<char>(0xC5));
+    const __m256i seven = _mm256_set1_epi8(7);
+    const __m256i eight = _mm256_set1_epi8(8);
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(changing.bits.data()));
+    const __m128i high =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(changing.bits.data() + 16));
+    const __m256i bitsLow = _mm256_broadcastsi128_si256(low);    // leads 0xC3, 0xC4
+    const __m256i bitsHigh = _mm256_broadcastsi128_si256(high);  // lead 0xC5
+    const __m256i bitOf =
+        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                         32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     for (; i + 32 <= n; i += 32) {
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i - 1));
         const __m256i letters = _mm256_cmpgt_epi8(afterLetters, _mm256_add_epi8(block, toLetters));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_xor_si256(block, _mm256_and_si256(letters, bit5)));
+        const __m256i ascii = _mm256_xor_si256(block, _mm256_and_si256(letters, bit5));
         const __m256i afterLead = _mm256_cmpgt_epi8(afterLeads, _mm256_add_epi8(before, toLeads));
         const __m256i continuation = _mm256_cmpgt_epi8(leadStart, block);  // 0x80..0xBF
-        auto mask =
-            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(afterLead, continuation)));
-        MapContinuations(pairs, in, i, mask, out);
+        const __m256i paired = _mm256_and_si256(afterLead, continuation);
+        // Byte (lead - 0xC3) * 8 + ((c >> 3) & 7) of the bits: the first
+        // sixteen hold the leads 0xC3 and 0xC4, the rest 0xC5.
+        const __m256i top = _mm256_and_si256(_mm256_srli_epi16(block, 3), seven);
+        const __m256i index =
+            _mm256_or_si256(top, _mm256_and_si256(_mm256_cmpeq_epi8(before, middleLead), eight));
+        const __m256i row = _mm256_blendv_epi8(_mm256_shuffle_epi8(bitsLow, index),
+                                               _mm256_shuffle_epi8(bitsHigh, top),
+                                               _mm256_cmpeq_epi8(before, lastLead));
+        const __m256i bit = _mm256_shuffle_epi8(bitOf, _mm256_and_si256(block, seven));
+        const __m256i changes =
+            _mm256_and_si256(paired, _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit));
+        // The step: 0x20 after 0xC3, one after the other two.
+        const __m256i step = _mm256_blendv_epi8(one, bit5, _mm256_cmpeq_epi8(before, firstLead));
+        const __m256i moved = _mm256_and_si256(changes, step);
+        const __m256i mapped =
+            kUpper ? _mm256_sub_epi8(ascii, moved) : _mm256_add_epi8(ascii, moved);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), mapped);
     }
     return i;
 }

@@ -90,6 +90,33 @@ TEST(CaseMapping, CharactersWithoutPartnerStay) {
     }
 }
 
+// Long texts are mapped many bytes at a time; one character alone is mapped
+// byte by byte. Every two-byte sequence of the three lead bytes that hold the
+// accented pairs, and those leads before ASCII and before each other, at every
+// offset within a block, must map as each character does alone.
+TEST(CaseMapping, LongTextMapsAsEachCharacterAlone) {
+    std::vector<std::string> characters;
+    for (int lead = 0xC2; lead <= 0xC6; ++lead) {
+        for (int second = 0x7E; second <= 0xC6; ++second) {
+            characters.push_back({static_cast<char>(lead), static_cast<char>(second)});
+        }
+    }
+    for (std::size_t offset = 0; offset < 33; ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        std::string text(offset, 'K');
+        std::string upper(offset, 'K');
+        std::string lower(offset, 'k');
+        for (const std::string& c : characters) {
+            // A separator after each, so that no character joins the next.
+            text += c + "|";
+            upper += UpperText(c) + "|";
+            lower += LowerText(c) + "|";
+        }
+        EXPECT_EQ(UpperText(text), upper);
+        EXPECT_EQ(LowerText(text), lower);
+    }
+}
+
 TEST(CaseMapping, CzechSentence) {
     EXPECT_EQ(UpperText("žluťoučký kůň úpěl ďábelské ódy"), "ŽLUŤOUČKÝ KŮŇ ÚPĚL ĎÁBELSKÉ ÓDY");
     EXPECT_EQ(LowerText("ŽLUŤOUČKÝ KŮŇ ÚPĚL ĎÁBELSKÉ ÓDY"), "žluťoučký kůň úpěl ďábelské ódy");
