@@ -361,8 +361,11 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
     std::size_t done = 0;  // text[0, done) is written
     // Copies text[done, to) to w: 32 bytes at a time where the text has them
     // (the output has slack), one call for the rest near its end.
-    // kInside: the text holds 32 bytes from `done` on.
-    auto copyTo = [&]<bool kInside = false>(std::size_t to) {
+    // kInside: the text holds 32 bytes from `done` on. Both lambdas are
+    // forced inline: called, they would reach `w` and `done` through their
+    // captures, and every byte stored through `w` (which may alias anything)
+    // would load them again.
+    auto copyTo = [&]<bool kInside = false>(std::size_t to) __attribute__((always_inline)) {
         const std::size_t size = to - done;
         if ((kInside || done + 32 <= n) && size <= 32) {
             std::memcpy(w, text + done, 16);
@@ -423,7 +426,7 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
 #endif
         // kInside: the block and 32 bytes after it are in the text, which
         // spares the checks for its end.
-        auto block = [&]<bool kInside>(std::uint64_t mask) {
+        auto block = [&]<bool kInside>(std::uint64_t mask) __attribute__((always_inline)) {
             for (; mask != 0; mask &= mask - 1) {
                 const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
                 if (at < done) continue;  // inside a character already written
