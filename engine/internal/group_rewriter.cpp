@@ -577,8 +577,9 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
     const __m128i needle = _mm_set1_epi8(anchorByte);
     const std::size_t end = last + anchor + 1;
     // Takes the occurrences among the anchor bytes `mask` of the block at
-    // `i`; false once a chance rule has its one.
-    auto take = [&](std::size_t i, std::uint64_t mask) {
+    // `i`; false once a chance rule has its one. Inline, so that `pos` stays
+    // in a register.
+    auto take = [&](std::size_t i, std::uint64_t mask) __attribute__((always_inline)) {
         for (; mask != 0; mask &= mask - 1) {
             const std::size_t start = i + static_cast<std::size_t>(__builtin_ctzll(mask)) - anchor;
             if (start < pos || !matchesAt(start)) continue;
