@@ -315,6 +315,47 @@ TEST(Differential, ChatTextBackToCzech) {
     }
 }
 
+// A stretch without a byte that cuts is one piece, whose scan walks it in
+// parts side by side (eight parts of a fixed length for a piece of 1 KiB and
+// more, a few parts for what is left) and then walks each part's start again
+// from the step before it. Phrases repeated from several offsets put
+// patterns across the seams between parts and between chunks of eight.
+TEST(Differential, LongPiecesWalkedInParts) {
+    const struct {
+        const char* name;
+        std::string phrase;
+    } rows[] = {
+        {"Czech words", "žluťoučký kůň úpěl ďábelské ódy, kvě chce taky vodu a večeři! "},
+        {"chat words", "shkola ye hustaaa, kwetina w zahradze! toe vodvazzz vole! "},
+        {"long patterns and deletions", "xd mtmmmmmr tokio hotel rulez! vole nevíííš! neniii "},
+    };
+    const std::size_t lengths[] = {1023, 1024, 1031, 1087, 1088, 1151, 1152, 1217,
+                                   1280, 1295, 1500, 2047, 2048, 2600, 4099};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char c : row.phrase) {
+            ASSERT_FALSE(Builtin().compiled.Forward().Set()->Cuts(c));
+            ASSERT_FALSE(Builtin().compiled.Reverse().Set()->Cuts(c));
+        }
+        std::string longText;
+        while (longText.size() < 5000) longText += row.phrase;
+        // Where a character starts, at or before `at`.
+        const auto start = [&](std::size_t at) {
+            while (at > 0 && (static_cast<unsigned char>(longText[at]) & 0xC0) == 0x80) --at;
+            return at;
+        };
+        for (const std::size_t length : lengths) {
+            for (const std::size_t skip :
+                 {start(0), start(5), start(11), start(17), start(23), start(29), start(37)}) {
+                SCOPED_TRACE("length " + std::to_string(length) + " from " + std::to_string(skip));
+                const std::string text = longText.substr(skip, start(skip + length) - skip);
+                ASSERT_TRUE(SameMangle(text, testing::RulesOnly(), 1, Builtin()));
+                ASSERT_TRUE(SameRestore(text, TransformSettings{}, Builtin()));
+            }
+        }
+    }
+}
+
 TEST(Differential, EachLineOnItsOwn) {
     // Short texts put the chance rows' first occurrences and the appended parts
     // at every kind of place.

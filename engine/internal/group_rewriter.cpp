@@ -188,15 +188,17 @@ void GroupRewriter::FoundAll(std::uint16_t step, std::size_t firstEnd, std::size
 namespace {
 
 // Records the automaton's step after every byte of fold[0, size), walking
-// kParts parts of the text side by side (the last part takes what is left).
-// Each part after the first is walked from the root; then, part after part,
-// its start is walked again from the true step before it until the step is
-// the one recorded (from there on every step is), which is after a few bytes.
+// kParts parts of the text side by side from step `start` (the last part
+// takes what is left). Each part after the first is walked from the root;
+// then, part after part, its start is walked again from the true step before
+// it until the step is the one recorded (from there on every step is), which
+// is after a few bytes.
 template <std::size_t kParts>
 void WalkParts(const Automaton::Walker walk, const char* fold, std::uint16_t* states,
-               std::size_t size) {
+               std::size_t size, std::size_t start) {
     const std::size_t part = kParts > 1 ? size / kParts : 0;
     std::size_t step[kParts] = {};
+    step[0] = start;
     // Two bytes of each part per round halve the loop's own instructions.
 #pragma GCC unroll 2
     for (std::size_t i = 0; i < part; ++i) {
@@ -217,6 +219,81 @@ void WalkParts(const Automaton::Walker walk, const char* fold, std::uint16_t* st
             if (before == states[j]) break;
             states[j] = static_cast<std::uint16_t>(before);
         }
+    }
+}
+
+// WalkParts over whole chunks of kChains parts of kPart bytes, the rest as
+// above: with the parts' offsets fixed, each chain's bytes are addressed from
+// one index, and eight steps and their addresses fit the registers, where
+// eight parts of any length do not. The chains hide each other's latency:
+// a step waits on the table look-up of the step before.
+template <std::size_t kPart, std::size_t kChains>
+void WalkChunks(const Automaton::Walker walk, const char* fold, std::uint16_t* states,
+                std::size_t size) {
+    constexpr std::size_t kChunk = kPart * kChains;
+    std::size_t at = 0;
+    std::size_t before = 0;  // the true step before `at`
+    for (; at + kChunk <= size; at += kChunk) {
+        const char* f = fold + at;
+        std::uint16_t* s = states + at;
+        std::size_t step[kChains] = {};
+        for (std::size_t i = 0; i < kPart; ++i) {
+#pragma GCC unroll 8
+            for (std::size_t q = 0; q < kChains; ++q) {
+                step[q] = walk.Step(step[q], f[i + q * kPart]);
+                s[i + q * kPart] = static_cast<std::uint16_t>(step[q]);
+            }
+        }
+        // Every part was walked from the root, the first too: each is walked
+        // again from the true step before it until in step, within the chunk
+        // (after it nothing is recorded yet).
+        for (std::size_t q = 0; q < kChains; ++q) {
+            std::size_t trueStep = q == 0 ? before : s[q * kPart - 1];
+            for (std::size_t j = q * kPart; j < kChunk; ++j) {
+                trueStep = walk.Step(trueStep, f[j]);
+                if (trueStep == s[j]) break;
+                s[j] = static_cast<std::uint16_t>(trueStep);
+            }
+        }
+        before = s[kChunk - 1];
+    }
+    const std::size_t rest = size - at;
+    if (rest >= 128) {
+        WalkParts<4>(walk, fold + at, states + at, rest, before);
+    } else if (rest >= 16) {
+        WalkParts<2>(walk, fold + at, states + at, rest, before);
+    } else {
+        WalkParts<1>(walk, fold + at, states + at, rest, before);
+    }
+}
+
+// The step after every byte of fold[0, size), from the root. Most pieces are a
+// little longer than 1 KiB: their parts are as long as eight fit, in steps of
+// eight bytes, so that little is left for fewer chains.
+void WalkAll(const Automaton::Walker walk, const char* fold, std::uint16_t* states,
+             std::size_t size) {
+    constexpr std::size_t kChains = 8;
+    if (size < kChains * 128) {
+        if (size >= 128) {
+            WalkParts<4>(walk, fold, states, size, 0);
+        } else if (size >= 32) {
+            WalkParts<2>(walk, fold, states, size, 0);
+        } else {
+            WalkParts<1>(walk, fold, states, size, 0);
+        }
+        return;
+    }
+    switch (std::min<std::size_t>(size / kChains, 160) / 8 * 8) {
+        case 128:
+            return WalkChunks<128, kChains>(walk, fold, states, size);
+        case 136:
+            return WalkChunks<136, kChains>(walk, fold, states, size);
+        case 144:
+            return WalkChunks<144, kChains>(walk, fold, states, size);
+        case 152:
+            return WalkChunks<152, kChains>(walk, fold, states, size);
+        default:
+            return WalkChunks<160, kChains>(walk, fold, states, size);
     }
 }
 
@@ -309,13 +386,7 @@ void GroupRewriter::ScanAll(std::size_t first) {
     std::uint16_t* states = steps_.data();
     const std::size_t size = size_;
     // Walks side by side hide the latency of each table look-up.
-    if (size >= 128) {
-        WalkParts<4>(group.Patterns().Walk(), fold, states, size);
-    } else if (size >= 32) {
-        WalkParts<2>(group.Patterns().Walk(), fold, states, size);
-    } else {
-        WalkParts<1>(group.Patterns().Walk(), fold, states, size);
-    }
+    WalkAll(group.Patterns().Walk(), fold, states, size);
     // Then every byte where a pattern ends: each state's first and last end
     // are all that its rules' bounds need.
     const Automaton& patterns = group.Patterns();
