@@ -101,7 +101,7 @@ GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
         const std::size_t ending = group_->Patterns().EndingStates();
         firstEnd_.assign(ending, 0);
         lastEnd_.assign(ending, 0);
-        seen_.assign(ending, 0);
+        seen_.assign(ending + 1, 0);
     }
     pending_.assign(count / 64 + 1, 0);
     lo_.assign(count, kNowhere);
@@ -333,15 +333,20 @@ template <class Visit>
     static const bool wide = __builtin_cpu_supports("avx2");
     if (wide && endsFrom > 0 && endsFrom <= 0xFFFF) {
         // Thirty-two steps at a time, up to 64 blocks per pass.
-        std::uint32_t masks[64];
+        std::uint32_t masks[65];
         while (j + 32 <= size) {
             const std::size_t blocks = std::min<std::size_t>(64, (size - j) / 32);
             WideEnds(states + j, blocks, endsFrom, masks);
-            for (std::size_t b = 0; b < blocks; ++b, j += 32) {
-                for (std::uint32_t mask = masks[b]; mask != 0; mask &= mask - 1) {
-                    const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(mask));
+            masks[blocks] = 0;
+            // Sixty-four steps per loop over the ends: its end, which the
+            // processor cannot foresee, comes half as often.
+            for (std::size_t b = 0; b < blocks; b += 2) {
+                std::uint64_t mask = masks[b] | std::uint64_t{masks[b + 1]} << 32;
+                for (; mask != 0; mask &= mask - 1) {
+                    const std::size_t at = j + static_cast<std::size_t>(__builtin_ctzll(mask));
                     visit(states[at], at + 1);
                 }
+                j += b + 1 < blocks ? 64 : 32;
             }
         }
     }
@@ -394,12 +399,14 @@ void GroupRewriter::ScanAll(std::size_t first) {
     std::size_t* lastEnd = lastEnd_.data();
     std::uint16_t* seen = seen_.data();
     std::size_t count = 0;
+    // Without a branch: the step goes into `seen` every time, and counts when
+    // its state was not seen before.
     EachEnd(patterns.EndsFrom(), [&](std::uint16_t step, std::size_t end) {
         const std::size_t s = patterns.EndingState(step);
-        if (firstEnd[s] == 0) {
-            firstEnd[s] = end;
-            seen[count++] = step;
-        }
+        const std::size_t was = firstEnd[s];
+        seen[count] = step;
+        count += was == 0 ? 1 : 0;
+        firstEnd[s] = was == 0 ? end : was;
         lastEnd[s] = end;
     });
     for (std::size_t k = 0; k < count; ++k) {
