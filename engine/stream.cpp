@@ -20,7 +20,7 @@ namespace {
 // and a longer stretch cut at its own cut bytes): small enough that a piece and
 // its folded copy stay in the first-level cache while every rule runs over it,
 // large enough that the per-piece work is spread over many bytes.
-constexpr std::size_t kPieceTarget = 1024;
+constexpr std::size_t kPieceTarget = 2048;
 
 // Bytes before a cut that FindLinks looks at: whether a span may start right
 // after them depends on the one character they end with.

@@ -267,13 +267,15 @@ void WalkChunks(const Automaton::Walker walk, const char* fold, std::uint16_t* s
     }
 }
 
-// The step after every byte of fold[0, size), from the root. Most pieces are a
-// little longer than 1 KiB: their parts are as long as eight fit, in steps of
-// eight bytes, so that little is left for fewer chains.
+// The step after every byte of fold[0, size), from the root. Pieces are mostly
+// a little longer than their target: parts of up to 160 bytes are as long as
+// eight fit, in steps of eight bytes, so that little is left for fewer
+// chains; longer pieces take longer parts.
 void WalkAll(const Automaton::Walker walk, const char* fold, std::uint16_t* states,
              std::size_t size) {
     constexpr std::size_t kChains = 8;
-    if (size < kChains * 128) {
+    const std::size_t part = size / kChains;
+    if (part < 128) {
         if (size >= 128) {
             WalkParts<4>(walk, fold, states, size, 0);
         } else if (size >= 32) {
@@ -283,7 +285,9 @@ void WalkAll(const Automaton::Walker walk, const char* fold, std::uint16_t* stat
         }
         return;
     }
-    switch (std::min<std::size_t>(size / kChains, 160) / 8 * 8) {
+    if (part >= 512) return WalkChunks<512, kChains>(walk, fold, states, size);
+    if (part >= 256) return WalkChunks<256, kChains>(walk, fold, states, size);
+    switch (std::min<std::size_t>(part, 160) / 8 * 8) {
         case 128:
             return WalkChunks<128, kChains>(walk, fold, states, size);
         case 136:
