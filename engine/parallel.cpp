@@ -4,9 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <bit>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -15,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/internal/two_byte_block.h"
 #include "engine/stream.h"
 #include "engine/text.h"
 
@@ -22,40 +21,38 @@ namespace roz {
 namespace {
 
 // The characters of `text` as the case change counts them: a valid UTF-8
-// sequence is one, and so is every byte outside one (CharSize). ASCII goes
-// eight bytes at a time, up to the first byte that is not; a two-byte
-// sequence, the common one in Czech, is taken without a call.
+// sequence is one, and so is every byte outside one (CharSize). A run of
+// blocks of sixteen bytes of ASCII and two-byte characters, the common one
+// in Czech, is counted a block at a time, each block's characters the bytes
+// that continue none; the other bytes go one character at a time.
 std::uint64_t CountChars(std::string_view text) {
     std::uint64_t count = 0;
     const std::size_t n = text.size();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
     while (i < n) {
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            const std::uint64_t high = word & 0x8080808080808080u;
-            if (high == 0) {
-                count += 8;
-                i += 8;
-                continue;
-            }
-            if constexpr (std::endian::native == std::endian::little) {
-                // The lowest set bit marks the first byte that is not ASCII.
-                const std::size_t ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
-                count += ascii;
-                i += ascii;
+#if defined(__SSE2__)
+        unsigned lead = 0;  // the last byte counted is a lead byte
+        for (; i + 16 <= n; i += 16) {
+            const detail::TwoByteBlock block(p + i);
+            if (!block.Plain(lead)) break;
+            count += detail::CountBits16(~block.continuations & 0xFFFFu);
+            lead = block.leads >> 15;
+        }
+        // A lead byte is counted once its character is known to be whole.
+        i -= lead;
+        count -= lead;
+#endif
+        for (const std::size_t until = std::min(n, i + 16); i < until; ++count) {
+            const unsigned char first = p[i];
+            if (first < 0x80) {
+                ++i;
+            } else if (first >= 0xC2 && first <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+                i += 2;
+            } else {
+                i += CharSize(text, i);
             }
         }
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-        } else if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
-            i += 2;
-        } else {
-            i += CharSize(text, i);
-        }
-        ++count;
     }
     return count;
 }

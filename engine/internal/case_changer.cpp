@@ -2,6 +2,7 @@
 #include "engine/internal/case_changer.h"
 
 #include "engine/internal/case_map.h"
+#include "engine/internal/two_byte_block.h"
 #include "engine/text.h"
 
 #if defined(__SSE2__)
@@ -38,16 +39,6 @@ std::size_t Map(std::string_view text, std::size_t i, std::size_t until, char* d
     return i;
 }
 
-// The number of bits set in x < 2^16, without a call where the processor
-// has no instruction for it.
-constexpr unsigned CountBits16(unsigned x) noexcept {
-    x = x - ((x >> 1) & 0x5555u);
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return (x + (x >> 8)) & 0x1Fu;
-}
-static_assert(CountBits16(0xFFFFu) == 16 && CountBits16(0x8001u) == 2 && CountBits16(0) == 0);
-
 }  // namespace
 
 // The alternating case change sixteen bytes at a time where a block holds
@@ -62,28 +53,21 @@ void CaseChanger::Alternate(std::string_view text, char* dst) {
     auto next = [this] { return (position_++ & 1) == 0; };
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Signed bytes: 0x80..0xBF are -128..-65, 0xC2..0xDF -62..-33, 0xC3..0xC5 -61..-59.
-    const __m128i continuationEnd = _mm_set1_epi8(-64);
-    const __m128i lead2Low = _mm_set1_epi8(-63);
-    const __m128i lead2High = _mm_set1_epi8(-32);
+    // Signed bytes: 0xC3..0xC5 are -61..-59.
     const __m128i pairLeadLow = _mm_set1_epi8(-62);
     const __m128i pairLeadHigh = _mm_set1_epi8(-58);
     const __m128i ones = _mm_set1_epi8(-1);
     const __m128i bit5 = _mm_set1_epi8(0x20);
     while (i + 16 <= n) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i cont = _mm_cmplt_epi8(block, continuationEnd);
-        const __m128i lead2 =
-            _mm_and_si128(_mm_cmpgt_epi8(block, lead2Low), _mm_cmplt_epi8(block, lead2High));
-        const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
-        const auto conts = static_cast<unsigned>(_mm_movemask_epi8(cont));
-        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(lead2));
-        if ((high & ~(conts | leads)) != 0 || ((leads << 1) & 0xFFFFu) != conts) {
+        const TwoByteBlock sorted(in + i);
+        if (!sorted.Plain()) {
             i = Map(text, i, i + 16, dst, next);
             continue;
         }
+        const __m128i block = sorted.bytes;
+        const __m128i cont = sorted.continuation;
         // A lead byte in the last place waits for the next block.
-        const unsigned take = 16 - (leads >> 15);
+        const unsigned take = sorted.Take();
         // The parity of the number of characters that start up to each byte
         // and that of position_ tell whether the character there is upper-cased.
         __m128i parity = _mm_andnot_si128(cont, ones);
@@ -111,7 +95,7 @@ void CaseChanger::Alternate(std::string_view text, char* dst) {
             dst[i + k] = static_cast<char>((upper >> k) & 1u ? kCase.upper[lead][second]
                                                              : kCase.lower[lead][second]);
         }
-        position_ += CountBits16(~conts & taken);
+        position_ += sorted.Characters();
         i += take;
     }
 #endif
