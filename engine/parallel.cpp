@@ -21,10 +21,9 @@ namespace roz {
 namespace {
 
 // The characters of `text` as the case change counts them: a valid UTF-8
-// sequence is one, and so is every byte outside one (CharSize). A run of
-// blocks of sixteen bytes of ASCII and two-byte characters, the common one
-// in Czech, is counted a block at a time, each block's characters the bytes
-// that continue none; the other bytes go one character at a time.
+// sequence is one, and so is every byte outside one (CharSize). Text of
+// ASCII and two-byte characters, the common one in Czech, is counted 64
+// bytes at a time; the rest goes one character at a time.
 std::uint64_t CountChars(std::string_view text) {
     std::uint64_t count = 0;
     const std::size_t n = text.size();
@@ -32,12 +31,22 @@ std::uint64_t CountChars(std::string_view text) {
     std::size_t i = 0;
     while (i < n) {
 #if defined(__SSE2__)
-        unsigned lead = 0;  // the last byte counted is a lead byte
-        for (; i + 16 <= n; i += 16) {
-            const detail::TwoByteBlock block(p + i);
-            if (!block.Plain(lead)) break;
-            count += detail::CountBits16(~block.continuations & 0xFFFFu);
-            lead = block.leads >> 15;
+        // Four blocks at a time, their masks side by side in 64 bits: in
+        // ASCII and two-byte characters, the characters start at the bytes
+        // that continue none.
+        std::uint64_t lead = 0;  // the last byte counted is a lead byte
+        for (; i + 64 <= n; i += 64) {
+            std::uint64_t high = 0, continuations = 0, leads = 0;
+            for (unsigned k = 0; k < 4; ++k) {
+                const detail::TwoByteBlock block(p + i + 16 * k);
+                high |= std::uint64_t{block.high} << (16 * k);
+                continuations |= std::uint64_t{block.continuations} << (16 * k);
+                leads |= std::uint64_t{block.leads} << (16 * k);
+            }
+            if ((high & ~(continuations | leads)) != 0 || ((leads << 1) | lead) != continuations)
+                break;
+            count += detail::CountBits64(~continuations);
+            lead = leads >> 63;
         }
         // A lead byte is counted once its character is known to be whole.
         i -= lead;

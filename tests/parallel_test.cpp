@@ -119,14 +119,21 @@ std::vector<Row> Rows() {
     uneven.RandomRange = 7;
     uneven.CaseModulus = 3;
     TransformSettings caseOnly = Settings(TCaseMode::Alternating, false, false);
-    // Long blocks of Czech letters, each with one byte outside a character
-    // or a three-byte character one place further on than the block before:
-    // the case change counts each block's characters sixteen bytes at a time.
+    // Blocks of accented letters (none of them cuts, so that each block is
+    // one stretch up to its '|'), each with one byte outside a character or
+    // a three-byte character further on than the block before (five places
+    // into the letters, or after one more ASCII letter, about the end of the
+    // first 64 bytes): the case change counts each block's characters 64
+    // bytes at a time up to that byte, and then one at a time.
     std::string shifting;
-    const std::string letters = "žluťoučký kůň úpěl ďábelské ódy, příliš ";
-    const char* odd[] = {"\x80", "\xc3", "\xe2\x82\xac", "\xdf"};
-    for (std::size_t k = 0; k < 34; ++k) {
-        shifting += letters.substr(0, k) + odd[k % 4] + letters.substr(k) + "|";
+    std::string letters;
+    for (int k = 0; k < 4; ++k) letters += "žáčďéěíňóřšťúůýabcdv";
+    const std::string odd[] = {"\x80", "\xc3", "\xe2\x82\xac", "\xdf", "\xff", "😀"};
+    for (std::size_t k = 0; k < 28; ++k) {
+        shifting += letters.substr(0, 5 * k) + odd[k % 6] + letters.substr(5 * k) + "|";
+    }
+    for (std::size_t k = 58; k < 70; ++k) {
+        for (const std::string& o : odd) shifting += std::string(k, 'a') + o + letters + "|";
     }
     return {
         {"chance_row_spent_in_the_first_block_of_many", "ab|ab|ab|ab|ab|ab|", off, 3, "Abé"},
@@ -151,7 +158,8 @@ std::vector<Row> Rows() {
         {"text_ending_with_a_cut_then_the_ending", "ab|cd|\n", random, 2},
         {"only_the_ending_when_the_text_is_empty", "", alternating, 1},
         {"a_block_longer_than_its_size_for_want_of_a_cut", "abababababab|ab", off, 2, "Abé"},
-        {"alternating_parity_after_long_blocks_with_odd_bytes", shifting, alternating, 40},
+        {"alternating_parity_after_long_blocks_with_odd_bytes", shifting, alternating, 100},
+        {"random_draws_after_long_blocks_with_odd_bytes", shifting, random, 100},
     };
 }
 

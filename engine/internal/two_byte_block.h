@@ -5,6 +5,8 @@
 // at its characters one by one to count them or tell where each starts.
 #pragma once
 
+#include <cstdint>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -21,6 +23,15 @@ constexpr unsigned CountBits16(unsigned x) noexcept {
 }
 static_assert(CountBits16(0xFFFFu) == 16 && CountBits16(0x8001u) == 2 && CountBits16(0) == 0);
 
+// The same for 64 bits.
+constexpr unsigned CountBits64(std::uint64_t x) noexcept {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+}
+static_assert(CountBits64(~std::uint64_t{0}) == 64 && CountBits64(0x8000000000000001u) == 2);
+
 #if defined(__SSE2__)
 // Bit k of a mask stands for byte k of the block, which starts a character.
 //   "ahoj světe, ja" + "\xc3": Plain(), Take() == 15, Characters() == 14.
@@ -36,11 +47,9 @@ struct TwoByteBlock {
                                               _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)))))) {}
 
     // Only ASCII and two-byte characters, each whole but perhaps the last,
-    // whose lead byte then waits for the next block. `lead` is 1 when the
-    // byte before the block is a lead byte that the block's first continues.
-    bool Plain(unsigned lead = 0) const noexcept {
-        return (high & ~(continuations | leads)) == 0 &&
-               (((leads << 1) | lead) & 0xFFFFu) == continuations;
+    // whose lead byte then waits for the next block.
+    bool Plain() const noexcept {
+        return (high & ~(continuations | leads)) == 0 && ((leads << 1) & 0xFFFFu) == continuations;
     }
     // The bytes of the block's whole characters, when Plain().
     unsigned Take() const noexcept { return 16 - (leads >> 15); }
