@@ -36,13 +36,15 @@ std::uint64_t CountChars(std::string_view text) {
         // that continue none.
         std::uint64_t lead = 0;  // the last byte counted is a lead byte
         for (; i + 64 <= n; i += 64) {
-            std::uint64_t high = 0, continuations = 0, leads = 0;
-            for (unsigned k = 0; k < 4; ++k) {
-                const detail::TwoByteBlock block(p + i + 16 * k);
-                high |= std::uint64_t{block.high} << (16 * k);
-                continuations |= std::uint64_t{block.continuations} << (16 * k);
-                leads |= std::uint64_t{block.leads} << (16 * k);
-            }
+            const detail::TwoByteBlock b0(p + i), b1(p + i + 16), b2(p + i + 32), b3(p + i + 48);
+            const auto join = [](unsigned m0, unsigned m1, unsigned m2, unsigned m3) {
+                return std::uint64_t{m0} | std::uint64_t{m1} << 16 | std::uint64_t{m2} << 32 |
+                       std::uint64_t{m3} << 48;
+            };
+            const std::uint64_t high = join(b0.high, b1.high, b2.high, b3.high);
+            const std::uint64_t continuations =
+                join(b0.continuations, b1.continuations, b2.continuations, b3.continuations);
+            const std::uint64_t leads = join(b0.leads, b1.leads, b2.leads, b3.leads);
             if ((high & ~(continuations | leads)) != 0 || ((leads << 1) | lead) != continuations)
                 break;
             count += detail::CountBits64(~continuations);
