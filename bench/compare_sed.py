@@ -18,6 +18,7 @@ apt-get and dpkg-deb, and GNU time (package time) for the memory figure.
     bench/compare_sed.py                  # kudrnej from build/bin, work in build/bench
     bench/compare_sed.py --skip-memory    # without the 1 GiB runs
     bench/compare_sed.py --skip-sed --skip-scaling --skip-memory  # one thread against every core
+    bench/compare_sed.py --threads=2      # two threads in place of every core
 
 The sed scripts: forward, every row whose Chance is 0 or 1, in table order, as
 s/PATTERN/REPLACEMENT/gI, against kudrnej --case=off --no-smiley --no-babble
@@ -118,8 +119,13 @@ def interleaved(runs, commands, source, targets):
     return [median(t) for t in times]
 
 
+THREADS = None  # --threads: the threads of the runs on many
+
+
 def cores():
-    return len(os.sched_getaffinity(0))
+    """The threads of the runs on many: every core the script may run on,
+    unless --threads says otherwise."""
+    return THREADS or len(os.sched_getaffinity(0))
 
 
 def load_average():
@@ -290,7 +296,12 @@ def main():
     parser.add_argument("--skip-scaling", action="store_true", help="no 1/10/100 MB runs")
     parser.add_argument("--skip-speed-up", action="store_true",
                         help="no 100 MB runs of one thread against every core")
+    parser.add_argument("--threads", type=int,
+                        help="threads of the runs on every core (default: the cores the script "
+                             "may run on), e.g. 2 on a machine with more")
     args = parser.parse_args()
+    global THREADS
+    THREADS = args.threads
     if not args.skip_sed and "GNU sed" not in subprocess.run(["sed", "--version"], capture_output=True,
                                        text=True).stdout:
         sys.exit("GNU sed is needed")
