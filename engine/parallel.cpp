@@ -31,9 +31,7 @@ std::uint64_t CountChars(std::string_view text) {
     std::size_t i = 0;
     while (i < n) {
 #if defined(__SSE2__)
-        // Four blocks at a time, their masks side by side in 64 bits: in
-        // ASCII and two-byte characters, the characters start at the bytes
-        // that continue none.
+        // Four blocks at a time, their masks side by side in 64 bits.
         std::uint64_t lead = 0;  // the last byte counted is a lead byte
         for (; i + 64 <= n; i += 64) {
             const detail::TwoByteBlock b0(p + i), b1(p + i + 16), b2(p + i + 32), b3(p + i + 48);
@@ -45,8 +43,7 @@ std::uint64_t CountChars(std::string_view text) {
             const std::uint64_t continuations =
                 join(b0.continuations, b1.continuations, b2.continuations, b3.continuations);
             const std::uint64_t leads = join(b0.leads, b1.leads, b2.leads, b3.leads);
-            if ((high & ~(continuations | leads)) != 0 || ((leads << 1) | lead) != continuations)
-                break;
+            if (!detail::OnlyTwoByte(high, continuations, leads, lead)) break;
             count += detail::CountBits64(~continuations);
             lead = leads >> 63;
         }

@@ -222,6 +222,18 @@ void WalkParts(const Automaton::Walker walk, const char* fold, std::uint16_t* st
     }
 }
 
+// WalkParts with as many parts as the text has room for.
+void WalkFew(const Automaton::Walker walk, const char* fold, std::uint16_t* states,
+             std::size_t size, std::size_t start) {
+    if (size >= 128) {
+        WalkParts<4>(walk, fold, states, size, start);
+    } else if (size >= 32) {
+        WalkParts<2>(walk, fold, states, size, start);
+    } else {
+        WalkParts<1>(walk, fold, states, size, start);
+    }
+}
+
 // WalkParts over whole chunks of kChains parts of kPart bytes, the rest as
 // above: with the parts' offsets fixed, each chain's bytes are addressed from
 // one index, and eight steps and their addresses fit the registers, where
@@ -257,14 +269,7 @@ void WalkChunks(const Automaton::Walker walk, const char* fold, std::uint16_t* s
         }
         before = s[kChunk - 1];
     }
-    const std::size_t rest = size - at;
-    if (rest >= 128) {
-        WalkParts<4>(walk, fold + at, states + at, rest, before);
-    } else if (rest >= 16) {
-        WalkParts<2>(walk, fold + at, states + at, rest, before);
-    } else {
-        WalkParts<1>(walk, fold + at, states + at, rest, before);
-    }
+    WalkFew(walk, fold + at, states + at, size - at, before);
 }
 
 // The step after every byte of fold[0, size), from the root. Pieces are mostly
@@ -275,16 +280,7 @@ void WalkAll(const Automaton::Walker walk, const char* fold, std::uint16_t* stat
              std::size_t size) {
     constexpr std::size_t kChains = 8;
     const std::size_t part = size / kChains;
-    if (part < 128) {
-        if (size >= 128) {
-            WalkParts<4>(walk, fold, states, size, 0);
-        } else if (size >= 32) {
-            WalkParts<2>(walk, fold, states, size, 0);
-        } else {
-            WalkParts<1>(walk, fold, states, size, 0);
-        }
-        return;
-    }
+    if (part < 128) return WalkFew(walk, fold, states, size, 0);
     if (part >= 512) return WalkChunks<512, kChains>(walk, fold, states, size);
     if (part >= 256) return WalkChunks<256, kChains>(walk, fold, states, size);
     switch (std::min<std::size_t>(part, 160) / 8 * 8) {

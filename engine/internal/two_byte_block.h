@@ -32,6 +32,21 @@ constexpr unsigned CountBits64(std::uint64_t x) noexcept {
 }
 static_assert(CountBits64(~std::uint64_t{0}) == 64 && CountBits64(0x8000000000000001u) == 2);
 
+// Bit k of each mask stands for byte k of a text that starts a character:
+// the bytes from 0x80, the continuation bytes, the lead bytes of two-byte
+// characters; `lead` is 1 when the byte before is a lead byte that the first
+// continues. True when the bytes hold only ASCII and two-byte characters,
+// each whole but perhaps the last, whose lead byte then waits for the bytes
+// after: the characters start at the bytes that continue none.
+template <class Mask>
+constexpr bool OnlyTwoByte(Mask high, Mask continuations, Mask leads, Mask lead = 0) noexcept {
+    return (high & ~(continuations | leads)) == 0 &&
+           static_cast<Mask>((leads << 1) | lead) == continuations;
+}
+static_assert(OnlyTwoByte<std::uint16_t>(0x0006, 0x0004, 0x0002) &&
+              !OnlyTwoByte<std::uint16_t>(0x0006, 0x0006, 0x0002) &&
+              OnlyTwoByte<std::uint16_t>(0x8000, 0, 0x8000));
+
 #if defined(__SSE2__)
 // Bit k of a mask stands for byte k of the block, which starts a character.
 //   "ahoj světe, ja" + "\xc3": Plain(), Take() == 15, Characters() == 14.
@@ -49,7 +64,9 @@ struct TwoByteBlock {
     // Only ASCII and two-byte characters, each whole but perhaps the last,
     // whose lead byte then waits for the next block.
     bool Plain() const noexcept {
-        return (high & ~(continuations | leads)) == 0 && ((leads << 1) & 0xFFFFu) == continuations;
+        return OnlyTwoByte<std::uint16_t>(static_cast<std::uint16_t>(high),
+                                          static_cast<std::uint16_t>(continuations),
+                                          static_cast<std::uint16_t>(leads));
     }
     // The bytes of the block's whole characters, when Plain().
     unsigned Take() const noexcept { return 16 - (leads >> 15); }
