@@ -595,7 +595,8 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts,
         // ends in none of them ends in nothing appended.
         const auto last = static_cast<unsigned char>(piece.back());
         appended_ends_[last] = true;
-        if (last >= 'a' && last <= 'z') appended_ends_[last - 'a' + 'A'] = true;
+        if (last >= 'a' && last <= 'z')
+            appended_ends_[static_cast<unsigned char>(last - 'a' + 'A')] = true;
     }
     // A smiley and a phrase after it, and the space before each.
     appended_tail_ = appended_.empty() ? 0 : appended_[0].size() * 2 + 2;

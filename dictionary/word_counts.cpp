@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-// dictionary/word_counts.tsv, placed in the program by word_counts_data.cpp.
+// mending/data/word_counts.tsv, placed in the program by word_counts_data.cpp.
 extern "C" const char roz_word_counts_begin[];
 extern "C" const char roz_word_counts_end[];
 

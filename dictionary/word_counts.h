@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The word counts the dictionary mode chooses by: dictionary/word_counts.tsv
-// (made by scripts/make_word_counts.py, sources in NOTICE.word-counts), built
+// The word counts the dictionary mode chooses by: mending/data/word_counts.tsv
+// (made by scripts/make_word_counts.py, sources in mending/data/NOTICE), built
 // into the program. One entry per lower-case word:
 //   WordCounts::Builtin().Find("řešení")->count > 0
 #pragma once

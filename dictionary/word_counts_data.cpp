@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Places dictionary/word_counts.tsv in the program's read-only data, between
+// Places mending/data/word_counts.tsv in the program's read-only data, between
 // roz_word_counts_begin and roz_word_counts_end (ROZ_WORD_COUNTS_FILE is its
 // path, set by the build).
 __asm__(

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Makes dictionary/word_counts.tsv, the word counts the dictionary mode
+"""Makes mending/data/word_counts.tsv, the word counts the dictionary mode
 chooses its candidates by.
 
-Sources, and only these (NOTICE.word-counts lists versions and licences):
+Sources, and only these (mending/data/NOTICE lists versions and licences):
   - the Czech text of six Debian packages, fetched with `apt-get download`
     into the source folder and unpacked there (never installed);
   - the ranked word lists of the npm package @zxcvbn-ts/language-cs,
@@ -43,7 +43,7 @@ from collections import Counter
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-DEFAULT_OUTPUT = ROOT / "dictionary" / "word_counts.tsv"
+DEFAULT_OUTPUT = ROOT / "mending" / "data" / "word_counts.tsv"
 DEFAULT_CACHE = Path(os.environ.get("XDG_CACHE_HOME", Path.home() / ".cache")) / "rozedazoz-sources"
 
 # (file name, sha256). The Debian files are those of Debian 12.

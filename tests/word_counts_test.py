@@ -14,7 +14,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 SCRIPT = ROOT / "scripts" / "make_word_counts.py"
-TABLE = ROOT / "dictionary" / "word_counts.tsv"
+TABLE = ROOT / "mending" / "data" / "word_counts.tsv"
 SKIPPED = 77
 
 
