@@ -68,17 +68,18 @@ public:
 
     bool Parallel() const { return parallelism_.Threads > 1; }
 
-    // With --fix, the restored text is kept and mended whole by Finish.
+    // With --fix, the text as typed goes to the dictionary mode, which
+    // reads each word by the reverse rows itself, a line at a time.
     void Feed(std::string_view text, std::string& out) {
         if (text.empty() || failed_) return;
         try {
-            Start();
-            if (fixer_) {
-                stream_->Feed(text, restored_);
+            if (mending_) {
                 out.clear();
-            } else {
-                stream_->Feed(text, out);
+                mending_->Feed(text, out, explain_ptr());
+                return;
             }
+            Start();
+            stream_->Feed(text, out);
         } catch (const Error& e) {
             failed_ = i18n::Tr(e.what());
         }
@@ -89,12 +90,14 @@ public:
     void Feed(std::string_view text, const ParallelStream::Output& to) {
         if (text.empty() || failed_) return;
         try {
-            Start();
-            if (fixer_) {
-                stream_->Feed(text, restored_);
-            } else {
-                stream_->Feed(text, to);
+            if (mending_) {
+                std::string out;
+                mending_->Feed(text, out, explain_ptr());
+                if (!out.empty()) to(out);
+                return;
             }
+            Start();
+            stream_->Feed(text, to);
         } catch (const Error& e) {
             failed_ = i18n::Tr(e.what());
         }
@@ -104,11 +107,7 @@ public:
     void Flush(const ParallelStream::Output& to) {
         if (!stream_ || failed_) return;
         try {
-            if (fixer_) {
-                stream_->Flush(restored_);
-            } else {
-                stream_->Flush(to);
-            }
+            stream_->Flush(to);
         } catch (const Error& e) {
             failed_ = i18n::Tr(e.what());
         }
@@ -117,11 +116,11 @@ public:
     // `explain` receives the --explain lines.
     void Finish(std::string& out, std::string& explain) {
         try {
-            if (stream_) stream_->Finish(fixer_ ? restored_ : out);
-            if (fixer_) {
-                std::string tail;
-                tail.swap(restored_);
-                out = fixer_->Mend(tail, options_.explain ? &explain : nullptr);
+            if (stream_) stream_->Finish(out);
+            if (mending_) {
+                out.clear();
+                mending_->Finish(out, explain_ptr());
+                explain.swap(explain_);
             }
         } catch (const Error& e) {
             failed_ = i18n::Tr(e.what());
@@ -136,12 +135,15 @@ public:
         try {
             fixer_ = lexicon::Fixer::Open(
                 [stderr_fd](const std::string& line) { Report(stderr_fd, line); });
+            mending_ = fixer_->Start(options_.settings.ReplaceCharacters);
         } catch (const Error& e) {
             throw Failure(e.what());
         }
     }
 
 private:
+    std::string* explain_ptr() { return options_.explain ? &explain_ : nullptr; }
+
     void Start() {
         if (stream_) return;
         if (options_.direction == Direction::Reverse) {
@@ -160,7 +162,8 @@ private:
     std::optional<ParallelStream> stream_;
     std::optional<std::string> failed_;
     std::unique_ptr<lexicon::Fixer> fixer_;
-    std::string restored_;
+    std::unique_ptr<lexicon::Fixer::Stream> mending_;
+    std::string explain_;  // --explain's lines, reported at the end
 };
 
 }  // namespace

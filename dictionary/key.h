@@ -1,31 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The key the dictionary mode looks words up by: what the rule rows lose or
-// confuse folded away, so that a damaged word and the word it came from share
-// a key. Lower case; accents stripped (ě, é -> e; ť, ň, ď -> t, n, d; ú, ů ->
-// u); w -> v, q -> kv, j -> y; the digraphs sh, zh, th, cz, rz -> s, z, t, c, r.
-//   WordKey("Nerešil") == WordKey("neřešil") == "neresil"
-//   WordKey("yohn") == WordKey("John"), WordKey("vindovs") == WordKey("Windows")
+// The word key lexicon's form index files forms by, under the name it had
+// before the mending moved to mending/; mending/key.h is the real one.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "mending/key.h"
 
 namespace roz::dictionary {
-
-std::string WordKey(std::string_view word);
-
-// True for a code point the mode treats as a letter of a word: a-z, A-Z and
-// the letters of Latin-1 and Latin Extended-A.
-bool IsWordLetter(char32_t c) noexcept;
-
-// The code point starting at byte `i` of `text` and its size in bytes; a byte
-// that starts no valid sequence gives U+FFFD and size 1.
-char32_t DecodeAt(std::string_view text, std::size_t i, std::size_t& size) noexcept;
-
-// Lower case / capitalised first letter / all capitals, for every letter
-// IsWordLetter knows.
-std::string LowerWord(std::string_view word);
-std::string CapitaliseWord(std::string_view word);
-std::string UpperWord(std::string_view word);
-
+using mending::WordKey;
 }  // namespace roz::dictionary

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <cstdlib>
 
-#include "dictionary/mender.h"
-#include "dictionary/word_counts.h"
 #include "engine/compiled.h"
 #include "engine/store.h"
 #include "lexicon/form_index.h"
 #include "lexicon/lexicon.h"
+#include "mending/language_model.h"
+#include "mending/mender.h"
+#include "mending/word_counts.h"
 
 namespace roz::lexicon {
 namespace {
@@ -20,17 +21,35 @@ class SystemFixer : public Fixer {
 public:
     explicit SystemFixer(std::unique_ptr<FormIndex> forms)
         : forms_(std::move(forms)),
-          vocabulary_(VocabularyStore::Builtin()),
-          mender_(*forms_, dictionary::WordCounts::Builtin(), vocabulary_) {}
+          vocabulary_(VocabularyStore::Builtin(), Direction::Reverse),
+          mender_(*forms_, mending::WordCounts::Builtin(), mending::LanguageModel::Builtin(),
+                  vocabulary_) {}
 
     std::string Mend(std::string_view text, std::string* explain) const override {
         return mender_.Mend(text, explain);
     }
 
+    std::unique_ptr<Stream> Start(bool rows) const override {
+        class Adapter : public Stream {
+        public:
+            explicit Adapter(mending::Mender::Stream stream) : stream_(std::move(stream)) {}
+            void Feed(std::string_view text, std::string& out, std::string* explain) override {
+                stream_.Feed(text, out, explain);
+            }
+            void Finish(std::string& out, std::string* explain) override {
+                stream_.Finish(out, explain);
+            }
+
+        private:
+            mending::Mender::Stream stream_;
+        };
+        return std::make_unique<Adapter>(mender_.Start(rows));
+    }
+
 private:
     std::unique_ptr<FormIndex> forms_;
     CompiledVocabulary vocabulary_;
-    dictionary::Mender mender_;
+    mending::Mender mender_;
 };
 
 }  // namespace

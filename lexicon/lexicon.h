@@ -26,10 +26,10 @@ public:
 
 // Where the dictionary, its cache and unmunch are.
 struct Location {
-    std::string dic;        // /usr/share/hunspell/cs_CZ.dic
-    std::string aff;        // /usr/share/hunspell/cs_CZ.aff
-    std::string cache;      // $XDG_CACHE_HOME/rozedazoz/cs_CZ.forms
-    std::string unmunch;    // "unmunch", looked up in PATH
+    std::string dic;      // /usr/share/hunspell/cs_CZ.dic
+    std::string aff;      // /usr/share/hunspell/cs_CZ.aff
+    std::string cache;    // $XDG_CACHE_HOME/rozedazoz/cs_CZ.forms
+    std::string unmunch;  // "unmunch", looked up in PATH
 };
 
 // The system's: ROZEDAZOZ_DICTIONARY (a path without .dic/.aff) or
@@ -52,9 +52,22 @@ public:
     static std::unique_ptr<Fixer> Open(const Note& note) { return Open(SystemLocation(), note); }
     virtual ~Fixer() = default;
 
-    // The mended text (dictionary/mender.h); with `explain`, appends a line per
-    // mended word.
+    // The mended text (mending/mender.h); with `explain`, appends a line per
+    // changed word.
     virtual std::string Mend(std::string_view text, std::string* explain = nullptr) const = 0;
+
+    // Mends text as it comes, a line at a time (kudrnej's --fix).
+    class Stream {
+    public:
+        virtual ~Stream() = default;
+        // Appends the mended text of every complete line fed so far.
+        virtual void Feed(std::string_view text, std::string& out, std::string* explain) = 0;
+        // Appends the rest.
+        virtual void Finish(std::string& out, std::string* explain) = 0;
+    };
+    // Without `rows` the reverse rows bring no reading of a word, only the
+    // word as typed does.
+    virtual std::unique_ptr<Stream> Start(bool rows) const = 0;
 };
 
 }  // namespace roz::lexicon

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "dictionary/word_counts.h"
+#include "mending/word_counts.h"
 
 #include <charconv>
 
-// mending/data/word_counts.tsv, placed in the program by word_counts_data.cpp.
-extern "C" const char roz_word_counts_begin[];
-extern "C" const char roz_word_counts_end[];
+#include "mending/model_data.h"
 
-namespace roz::dictionary {
+namespace roz::mending {
 namespace {
 
 bool ParseNumber(std::string_view text, std::uint32_t& value) {
@@ -44,9 +42,7 @@ WordCounts::WordCounts(std::string_view table) : text_(table) {
 }
 
 const WordCounts& WordCounts::Builtin() {
-    static const WordCounts builtin(
-        std::string_view(roz_word_counts_begin,
-                         static_cast<std::size_t>(roz_word_counts_end - roz_word_counts_begin)));
+    static const WordCounts builtin(BuiltinTable(ModelTable::kWordCounts));
     return builtin;
 }
 
@@ -55,4 +51,4 @@ const WordCount* WordCounts::Find(std::string_view lower) const {
     return found == counts_.end() ? nullptr : &found->second;
 }
 
-}  // namespace roz::dictionary
+}  // namespace roz::mending

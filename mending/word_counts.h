@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace roz::dictionary {
+namespace roz::mending {
 
 struct WordCount {
     std::uint32_t count = 0;        // occurrences, ranked lists included
@@ -45,4 +45,4 @@ private:
     std::unordered_map<std::string_view, WordCount> counts_;
 };
 
-}  // namespace roz::dictionary
+}  // namespace roz::mending

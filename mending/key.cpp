@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "dictionary/key.h"
+#include "mending/key.h"
 
-namespace roz::dictionary {
-namespace {
+namespace roz::mending {
 
-void Append(std::string& out, char32_t c) {
+void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -21,6 +20,10 @@ void Append(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
+
+void Append(std::string& out, char32_t c) { AppendUtf8(out, c); }
 
 char32_t Lower(char32_t c) noexcept {
     if (c >= 'A' && c <= 'Z') return c + 32;
@@ -108,6 +111,21 @@ std::string UpperWord(std::string_view word) {
     return out;
 }
 
+std::string Unaccented(std::string_view word) {
+    std::string out;
+    out.reserve(word.size());
+    for (std::size_t i = 0, n = 0; i < word.size(); i += n) {
+        const char32_t c = Lower(DecodeAt(word, i, n));
+        const char base = BaseLetter(c);
+        if (base == 0) {
+            Append(out, c);
+        } else {
+            out += base;
+        }
+    }
+    return out;
+}
+
 std::string WordKey(std::string_view word) {
     std::string folded;
     folded.reserve(word.size());
@@ -149,4 +167,4 @@ std::string WordKey(std::string_view word) {
     return folded;
 }
 
-}  // namespace roz::dictionary
+}  // namespace roz::mending

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// The noisy channel: how likely the writer typed a reading of a word when
+// they meant a candidate, as a natural logarithm. Leaving out háčky and
+// čárky is cheap where the writer types none, the letters the reverse rows
+// lose (ě ť ň ď ř ú ů) are cheap in chat, and a chat rewrite (w for v, y for
+// j, sh for š, aaa for á) is likely only where the line shows chat marks.
+//   Differences d = Compare("pise", "píše");   // two accents left out
+//   Channel(d, {.stripped = true}) > Channel(d, {.stripped = false})
+#pragma once
+
+#include <string_view>
+
+namespace roz::mending {
+
+// What a reading lacks or has otherwise than a candidate.
+struct Differences {
+    int lossy_drops = 0;     // ě ť ň ď ř ú ů typed without the accent
+    int other_drops = 0;     // any other accent left out
+    int accent_changes = 0;  // an accent typed that the candidate has not, or another
+    int rewrites = 0;        // letters changed, added or left out, accents aside
+};
+
+// How the line the word stands in was written.
+struct Writing {
+    bool stripped = false;  // no accents at all: the writer types none
+    bool chatty = false;    // chat marks: mixed case, w, sh, tripled vowels
+};
+
+// `reading` and `candidate` in lower case.
+Differences Compare(std::string_view reading, std::string_view candidate);
+
+// ln P(reading | candidate). The reverse rows' reading (`rows`) lacks the
+// letters they lose wherever the writer typed them, and may carry an accent
+// in the wrong place.
+double Channel(const Differences& differences, const Writing& writing, bool rows = false) noexcept;
+
+// What a reading made by the reverse rows costs beyond its differences, when
+// it is not the word as typed.
+double RowsReading(const Writing& writing) noexcept;
+
+// True for a line's word that shows a chat mark (as typed, with its case).
+bool HasChatMark(std::string_view word);
+
+// True when `word` has a letter with an accent.
+bool HasAccent(std::string_view word);
+
+}  // namespace roz::mending

@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: MIT
+#include "mending/mender.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/transform.h"
+#include "mending/capitals.h"
+#include "mending/key.h"
+#include "mending/tokens.h"
+
+namespace roz::mending {
+namespace {
+
+// What a candidate neither the dictionary nor the counts know costs beyond
+// the language model's chance of an unseen token.
+constexpr double kNotAWord = -8.0;
+// A line of at most so many words without a closing mark is a message, a
+// heading or a signature: the next line starts a sentence.
+constexpr std::size_t kShortLine = 6;
+// Words looked up at most before the memo starts again.
+constexpr std::size_t kMemo = 100000;
+// Abbreviations whose full stop ends no sentence.
+constexpr std::string_view kAbbreviations[] = {"např", "tj", "tzv", "resp", "atd", "apod",
+                                               "tzn",  "mj", "str", "č",    "př"};
+
+bool IsAbbreviation(std::string_view lower) {
+    return std::find(std::begin(kAbbreviations), std::end(kAbbreviations), lower) !=
+           std::end(kAbbreviations);
+}
+
+bool OnlyLetters(std::string_view word) {
+    if (word.empty()) return false;
+    for (std::size_t i = 0, n = 0; i < word.size(); i += n)
+        if (!IsWordLetter(DecodeAt(word, i, n))) return false;
+    return true;
+}
+
+double ChannelOf(const Candidate& c, bool rows_differ, const Writing& writing) {
+    double best = Channel(c.typed, writing);
+    if (rows_differ) best = std::max(best, Channel(c.rows, writing, true) + RowsReading(writing));
+    if (!c.dictionary && !c.counted) best += kNotAWord;
+    return best;
+}
+
+std::string Score(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return buffer;
+}
+
+}  // namespace
+
+Mender::Mender(const FormSource& forms, const WordCounts& counts, const LanguageModel& lm,
+               const CompiledVocabulary& vocabulary)
+    : counts_(counts),
+      lm_(lm),
+      finder_(forms, counts, lm),
+      decoder_(lm),
+      appended_(vocabulary),
+      reverse_(vocabulary.Reverse()) {}
+
+Mender::Stream Mender::Start(bool rows) const { return Stream(*this, rows); }
+
+std::string Mender::Mend(std::string_view text, std::string* explain) const {
+    std::string out;
+    Stream stream = Start();
+    stream.Feed(text, out, explain);
+    stream.Finish(out, explain);
+    return out;
+}
+
+std::string Mender::RowsReadingOf(const std::string& lower) const {
+    if (lower.size() > CandidateFinder::kLongest) return lower;
+    std::string restored = ApplyRules(" " + lower + " ", reverse_);
+    if (restored.size() < 2 || restored.front() != ' ' || restored.back() != ' ') return lower;
+    restored = LowerWord(restored.substr(1, restored.size() - 2));
+    return OnlyLetters(restored) ? restored : lower;
+}
+
+const Mender::Stream::Word& Mender::Stream::Look(std::string_view typed) {
+    std::string lower = LowerWord(typed);
+    const auto found = memo_.find(lower);
+    if (found != memo_.end()) return found->second;
+    if (memo_.size() >= kMemo) memo_.clear();
+    Word word;
+    word.rows = rows_ ? mender_->RowsReadingOf(lower) : lower;
+    word.candidates = mender_->finder_.Find(lower, word.rows);
+    return memo_.emplace(std::move(lower), std::move(word)).first->second;
+}
+
+void Mender::Stream::Feed(std::string_view text, std::string& out, std::string* explain) {
+    pending_.append(text);
+    std::size_t done = 0;
+    for (std::size_t eol; (eol = pending_.find('\n', done)) != std::string::npos; done = eol + 1) {
+        const std::size_t body = eol > done && pending_[eol - 1] == '\r' ? eol - 1 : eol;
+        Line(std::string_view(pending_).substr(done, body - done),
+             std::string_view(pending_).substr(body, eol + 1 - body), true, out, explain);
+    }
+    pending_.erase(0, done);
+    if (pending_.size() <= kLongestLine) return;
+    // A stretch without a line break is cut after white space, else after a
+    // byte that is neither a letter nor a digit nor part of a character,
+    // else anywhere between characters (and the run of letters there is
+    // then left as it stands).
+    std::size_t cut = pending_.find_last_of(" \t");
+    bool inside = false;
+    if (cut == std::string::npos || cut < kLongestLine / 2) {
+        cut = pending_.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(pending_[cut]) >= 0x80 ||
+                           std::isalnum(static_cast<unsigned char>(pending_[cut])))) {
+            --cut;
+        }
+        if (cut < kLongestLine / 2) {
+            cut = pending_.size() - 1;
+            while (cut > 0 && (static_cast<unsigned char>(pending_[cut]) & 0xC0) == 0x80) --cut;
+            --cut;
+            inside = true;
+        }
+    }
+    Line(std::string_view(pending_).substr(0, cut + 1), "", false, out, explain);
+    pending_.erase(0, cut + 1);
+    glued_ = inside;
+}
+
+void Mender::Stream::Finish(std::string& out, std::string* explain) {
+    if (!pending_.empty()) Line(pending_, "", true, out, explain);
+    pending_.clear();
+}
+
+void Mender::Stream::Line(std::string_view line, std::string_view end, bool line_end,
+                          std::string& out, std::string* explain) {
+    const Mender& m = *mender_;
+    const std::string_view kept = line_end ? line.substr(0, m.appended_.At(line)) : line;
+    const std::vector<Token> tokens = Tokenize(kept);
+
+    // How the line is written.
+    std::size_t words = 0, mixed = 0, marked = 0;
+    bool accents = false;
+    for (const Token& token : tokens) {
+        if (token.kind != TokenKind::kWord) continue;
+        const std::string_view word = kept.substr(token.begin, token.size);
+        ++words;
+        mixed += word.size() > 1 && ShapeOf(word) == Shape::kMixed;
+        marked += HasChatMark(word);
+        for (std::size_t i = 0, n = 0; i < word.size(); i += n) {
+            DecodeAt(word, i, n);
+            ++letters_;
+            if (n > 1) {
+                ++accented_;
+                accents = true;
+            }
+        }
+    }
+    Writing writing;
+    writing.chatty = marked > 0 && (marked * 6 >= words || mixed > 0);
+    writing.stripped = !accents && accented_ * 50 < letters_;
+    const bool typed_case = mixed == 0 || mixed * 5 < words;
+    if (words == 0 && end.size() > 0 && kept.find_first_not_of(" \t") == std::string::npos) {
+        sentence_start_ = true;  // a blank line
+        history_ = History{};
+    }
+
+    // The slots to decode: words, marks and numbers.
+    std::vector<Slot> slots;
+    std::vector<std::size_t> slot_of(tokens.size(), SIZE_MAX);
+    bool reset = false;
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const Token& token = tokens[t];
+        const std::string_view text = kept.substr(token.begin, token.size);
+        Slot slot;
+        slot.sentence_start = reset;
+        switch (token.kind) {
+            case TokenKind::kWord: {
+                if (t == 0 && glued_) {
+                    slot.options.push_back({m.lm_.Find(LowerWord(text)), 0});
+                    break;
+                }
+                const Word& word = Look(text);
+                const bool rows_differ = word.rows != word.candidates[0].lower;
+                for (const Candidate& c : word.candidates)
+                    slot.options.push_back({c.id, ChannelOf(c, rows_differ, writing)});
+                break;
+            }
+            case TokenKind::kMark:
+                slot.options.push_back({m.lm_.Find(text), 0});
+                break;
+            case TokenKind::kNumber:
+                slot.options.push_back({kNumberToken, 0});
+                break;
+            case TokenKind::kSpace:
+                continue;
+            case TokenKind::kVerbatim:
+                reset = true;
+                continue;
+        }
+        reset = token.kind == TokenKind::kMark && EndsSentence(text);
+        slot_of[t] = slots.size();
+        slots.push_back(std::move(slot));
+    }
+    const std::vector<Decision> decisions = m.decoder_.Decode(slots, history_);
+
+    // Writing it back.
+    std::string previous;  // the last word written, lower case
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const Token& token = tokens[t];
+        const std::string_view text = kept.substr(token.begin, token.size);
+        if (token.kind == TokenKind::kMark && EndsSentence(text) && !IsAbbreviation(previous))
+            sentence_start_ = true;
+        // A run of letters too long for a word, or cut for its length,
+        // stays as typed.
+        if (token.kind != TokenKind::kWord || (t == 0 && glued_) ||
+            token.size > CandidateFinder::kLongest) {
+            if (token.kind == TokenKind::kWord || token.kind == TokenKind::kNumber ||
+                token.kind == TokenKind::kVerbatim) {
+                sentence_start_ = false;
+                previous.clear();
+            }
+            out.append(text);
+            continue;
+        }
+        const Word& word = Look(text);
+        const Decision& decision = decisions[slot_of[t]];
+        const Candidate& chosen = word.candidates[decision.option];
+        Place place;
+        place.sentence_start = sentence_start_;
+        place.typed_case = typed_case;
+        std::size_t first = 0;
+        DecodeAt(text, 0, first);
+        place.initial = first == text.size() && t + 3 < tokens.size() &&
+                        kept.substr(tokens[t + 1].begin, tokens[t + 1].size) == "." &&
+                        tokens[t + 2].kind == TokenKind::kSpace &&
+                        tokens[t + 3].kind == TokenKind::kWord;
+        const auto hyphen = [&](std::size_t mark, std::size_t other) {
+            return mark < tokens.size() && other < tokens.size() &&
+                   tokens[mark].kind == TokenKind::kMark && kept[tokens[mark].begin] == '-' &&
+                   tokens[other].kind == TokenKind::kWord;
+        };
+        place.joined = hyphen(t + 1, t + 2) || (t >= 2 && hyphen(t - 1, t - 2));
+        const std::string spelled = Spell(chosen, text, m.counts_, place);
+        out += spelled;
+        if (explain && chosen.lower != word.candidates[0].lower) {
+            *explain += std::string(text) + " -> " + spelled + ":";
+            const bool rows_differ = word.rows != word.candidates[0].lower;
+            const Slot& slot = slots[slot_of[t]];
+            for (std::size_t o = 0; o < word.candidates.size(); ++o) {
+                const double context =
+                    m.lm_.Score(slot.options[o].id, decision.before.h2, decision.before.h1);
+                *explain += (o ? ", " : " ") + word.candidates[o].lower + " (channel " +
+                            Score(ChannelOf(word.candidates[o], rows_differ, writing)) +
+                            ", context " + Score(context) + ")";
+            }
+            *explain += "\n";
+        }
+        previous = chosen.lower;
+        sentence_start_ = false;
+    }
+    glued_ = false;
+    out.append(end);
+    // A line ending in an emoticon or a colon, and a short line without a
+    // closing mark (a message, a heading, a signature), end a sentence.
+    const auto last = std::find_if(tokens.rbegin(), tokens.rend(), [](const Token& token) {
+        return token.kind != TokenKind::kSpace;
+    });
+    if (line_end && last != tokens.rend()) {
+        const std::string_view text = kept.substr(last->begin, last->size);
+        if (last->kind == TokenKind::kVerbatim || text == ":" ||
+            (last->kind == TokenKind::kWord && words <= kShortLine)) {
+            sentence_start_ = true;
+        }
+    }
+}
+
+}  // namespace roz::mending

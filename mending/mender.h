@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+// The dictionary mode ("mending"): gives correct Czech back from Kudrnej's
+// output, from Czech typed without háčky and čárky, and from chat as people
+// write it. Each word as typed and as the reverse rows restore it brings its
+// candidates (candidates.h); a noisy channel (channel.h) and a trigram model
+// (language_model.h) choose among them over the line (decoder.h); capitals
+// come from the same choice (capitals.h). Only the letters of words change:
+// marks, numbers, links, e-mail addresses, emoticons (":D", "xD", "<3") and
+// emoji pass exactly as typed, and no piece is split or joined; the smiley
+// and phrase Kudrnej appends to a message are left out (appended.h).
+//   Mender mender(forms, WordCounts::Builtin(), LanguageModel::Builtin(), vocabulary);
+//   mender.Mend("ze jsem to pise :D") == "Že jsem to píše :D"
+// A Stream mends text as it comes, a line at a time, in time linear in the
+// text and memory bounded whatever its size.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/compiled.h"
+#include "mending/appended.h"
+#include "mending/candidates.h"
+#include "mending/decoder.h"
+#include "mending/form_source.h"
+#include "mending/language_model.h"
+#include "mending/word_counts.h"
+
+namespace roz::mending {
+
+class Mender {
+public:
+    // `vocabulary` must hold the reverse table; everything must outlive the
+    // mender.
+    Mender(const FormSource& forms, const WordCounts& counts, const LanguageModel& lm,
+           const CompiledVocabulary& vocabulary);
+
+    class Stream;
+    // Without `rows` the reverse rows bring no reading (kudrnej's --no-replace).
+    Stream Start(bool rows = true) const;
+
+    // The whole text at once. With `explain`, appends one line per changed word:
+    //   "pise -> píše: píše (channel -0.1, context -9.2), pise (channel 0.0, context -14.0)"
+    std::string Mend(std::string_view text, std::string* explain = nullptr) const;
+
+private:
+    friend class Stream;
+    // The word's reading by the reverse rows, lower case; the word itself
+    // when they give no single word.
+    std::string RowsReadingOf(const std::string& lower) const;
+
+    const WordCounts& counts_;
+    const LanguageModel& lm_;
+    CandidateFinder finder_;
+    Decoder decoder_;
+    Appended appended_;
+    CompiledRules reverse_;
+};
+
+class Mender::Stream {
+public:
+    // Appends to `out` the mended text of every complete line fed so far
+    // (or of a long stretch without a line break, cut between pieces).
+    void Feed(std::string_view text, std::string& out, std::string* explain = nullptr);
+    // Appends the rest.
+    void Finish(std::string& out, std::string* explain = nullptr);
+
+    // The longest stretch kept waiting for a line break.
+    static constexpr std::size_t kLongestLine = 64 * 1024;
+
+private:
+    friend class Mender;
+    Stream(const Mender& mender, bool rows) : mender_(&mender), rows_(rows) {}
+
+    struct Word {
+        std::string rows;
+        std::vector<Candidate> candidates;
+    };
+    const Word& Look(std::string_view typed);
+    // `line` without its break, which `end` holds; `line_end` when the line
+    // ends there (not cut for its length).
+    void Line(std::string_view line, std::string_view end, bool line_end, std::string& out,
+              std::string* explain);
+
+    const Mender* mender_;
+    bool rows_;
+    std::string pending_;
+    History history_;
+    bool sentence_start_ = true;
+    bool glued_ = false;  // the last stretch was cut inside a run of letters
+    std::uint64_t letters_ = 0, accented_ = 0;
+    std::unordered_map<std::string, Word> memo_;
+};
+
+}  // namespace roz::mending
