@@ -21,7 +21,7 @@ class SystemFixer : public Fixer {
 public:
     explicit SystemFixer(std::unique_ptr<FormIndex> forms)
         : forms_(std::move(forms)),
-          vocabulary_(VocabularyStore::Builtin(), Direction::Reverse),
+          vocabulary_(VocabularyStore::Builtin()),
           mender_(*forms_, mending::WordCounts::Builtin(), mending::LanguageModel::Builtin(),
                   vocabulary_) {}
 

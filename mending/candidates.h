@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/compiled.h"
 #include "mending/channel.h"
 #include "mending/form_source.h"
 #include "mending/language_model.h"
@@ -27,12 +28,18 @@ struct Candidate {
     TokenId id = kUnknown;    // in the language model
     Differences typed;        // against the word as typed
     Differences rows;         // against the reverse rows' reading
+    // A counted word whose round trip (the forward rows, no chance row
+    // fired, then the reverse rows) gives the rows' reading's key: "best"
+    // for "nejlepší"; `rows` then compares with that round trip.
+    bool round_trip = false;
 };
 
 class CandidateFinder {
 public:
-    // All three must outlive the finder.
-    CandidateFinder(const FormSource& forms, const WordCounts& counts, const LanguageModel& lm);
+    // All must outlive the finder. With `vocabulary` (both rule tables) the
+    // counted words' round trips are indexed too (tens of milliseconds).
+    CandidateFinder(const FormSource& forms, const WordCounts& counts, const LanguageModel& lm,
+                    const CompiledVocabulary* vocabulary = nullptr);
 
     // `typed` and `rows` in lower case. The word as typed comes first; at
     // most kMost candidates, the most frequent kept. A word longer than
@@ -50,6 +57,11 @@ private:
     const WordCounts& counts_;
     const LanguageModel& lm_;
     std::unordered_map<std::string, std::vector<std::string_view>> by_key_;
+    struct RoundTrip {
+        std::string_view word;
+        std::string damaged;
+    };
+    std::unordered_map<std::string, std::vector<RoundTrip>> round_trips_;  // by the damage's key
 };
 
 }  // namespace roz::mending

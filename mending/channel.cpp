@@ -14,11 +14,15 @@ namespace {
 constexpr double kDropStripped = -0.05;
 constexpr double kDropLossyChat = -0.7;
 constexpr double kDropTyped = -2.5;
+// Kudrnej writes the long vowels and the háček letters out (aaa, sh, cz):
+// in its chat such a letter typed plain was plain.
+constexpr double kDropChat = -4.0;
 constexpr double kAccentChange = -6.0;
 constexpr double kRowsAccentChange = -2.0;
 constexpr double kRewriteChat = -1.2;
 constexpr double kRewrite = -6.0;
-constexpr double kRowsChat = -0.3;
+constexpr double kEdit = -6.0;  // a letter changed that no chat rewrite explains
+constexpr double kTypedInChat = -1.0;
 constexpr double kRows = -3.0;
 
 std::u32string Decode(std::string_view word) {
@@ -70,6 +74,8 @@ Differences Compare(std::string_view reading, std::string_view candidate) {
         return d;
     }
     d.rewrites = Distance(plain_r, plain_c);
+    const std::string key_r = WordKey(reading), key_c = WordKey(candidate);
+    if (key_r != key_c) d.edits = Distance(key_r, key_c);
     int accents_r = 0;
     for (const char32_t letter : r) accents_r += Accented(letter);
     // Beside a rewrite an accent is as likely lost as the letters the rows
@@ -90,13 +96,16 @@ double Channel(const Differences& d, const Writing& writing, bool rows) noexcept
     const double lossy = writing.stripped         ? kDropStripped
                          : writing.chatty || rows ? kDropLossyChat
                                                   : kDropTyped;
-    const double other = writing.stripped ? kDropStripped : kDropTyped;
+    const double other = writing.stripped ? kDropStripped : writing.chatty ? kDropChat : kDropTyped;
     return d.lossy_drops * lossy + d.other_drops * other +
            d.accent_changes * (rows ? kRowsAccentChange : kAccentChange) +
-           d.rewrites * (writing.chatty ? kRewriteChat : kRewrite);
+           d.rewrites * (writing.chatty ? kRewriteChat : kRewrite) + d.edits * kEdit;
 }
 
-double RowsReading(const Writing& writing) noexcept { return writing.chatty ? kRowsChat : kRows; }
+double ReadingCost(bool rows, const Writing& writing) noexcept {
+    if (rows) return writing.chatty ? 0 : kRows;
+    return writing.chatty ? kTypedInChat : 0;
+}
 
 bool HasAccent(std::string_view word) {
     for (const char c : word)
@@ -107,7 +116,8 @@ bool HasAccent(std::string_view word) {
 bool HasChatMark(std::string_view word) {
     const std::string lower = LowerWord(word);
     if (lower.find('w') != std::string::npos || lower.find('q') != std::string::npos ||
-        lower.find("sh") != std::string::npos || lower.find("cz") != std::string::npos) {
+        lower.find('x') != std::string::npos || lower.find("sh") != std::string::npos ||
+        lower.find("cz") != std::string::npos) {
         return true;
     }
     for (std::size_t i = 2; i < lower.size(); ++i)

@@ -18,12 +18,13 @@ struct Differences {
     int other_drops = 0;     // any other accent left out
     int accent_changes = 0;  // an accent typed that the candidate has not, or another
     int rewrites = 0;        // letters changed, added or left out, accents aside
+    int edits = 0;           // of them, those that are no chat rewrite (WordKey differs)
 };
 
 // How the line the word stands in was written.
 struct Writing {
     bool stripped = false;  // no accents at all: the writer types none
-    bool chatty = false;    // chat marks: mixed case, w, sh, tripled vowels
+    bool chatty = false;    // chat marks: mixed case, w, x, q, sh, cz, tripled letters
 };
 
 // `reading` and `candidate` in lower case.
@@ -34,9 +35,10 @@ Differences Compare(std::string_view reading, std::string_view candidate);
 // in the wrong place.
 double Channel(const Differences& differences, const Writing& writing, bool rows = false) noexcept;
 
-// What a reading made by the reverse rows costs beyond its differences, when
-// it is not the word as typed.
-double RowsReading(const Writing& writing) noexcept;
+// What a reading costs beyond its differences when the reverse rows change
+// the word: in chat the rows' reading is the likelier one (Kudrnej wrote
+// the word), elsewhere the word as typed ("taxikem", not "tachikem").
+double ReadingCost(bool rows, const Writing& writing) noexcept;
 
 // True for a line's word that shows a chat mark (as typed, with its case).
 bool HasChatMark(std::string_view word);

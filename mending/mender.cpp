@@ -17,6 +17,13 @@ namespace {
 // What a candidate neither the dictionary nor the counts know costs beyond
 // the language model's chance of an unseen token.
 constexpr double kNotAWord = -8.0;
+// What a word as typed that looks like a name (capitalised inside a
+// sentence, no chat mark) gains, beside not counting as unknown.
+constexpr double kName = 3.0;
+// What a word whose round trip through the rows gives the reading costs
+// beyond the rows' reading ("best" is what the forward rows make of
+// "nejlepší").
+constexpr double kRoundTrip = -3.0;
 // A line of at most so many words without a closing mark is a message, a
 // heading or a signature: the next line starts a sentence.
 constexpr std::size_t kShortLine = 6;
@@ -40,9 +47,24 @@ bool OnlyLetters(std::string_view word) {
 
 double ChannelOf(const Candidate& c, bool rows_differ, const Writing& writing) {
     double best = Channel(c.typed, writing);
-    if (rows_differ) best = std::max(best, Channel(c.rows, writing, true) + RowsReading(writing));
+    if (rows_differ) {
+        best = std::max(best + ReadingCost(false, writing),
+                        Channel(c.rows, writing, true) + ReadingCost(true, writing));
+    }
+    if (c.round_trip) best += kRoundTrip;
     if (!c.dictionary && !c.counted) best += kNotAWord;
     return best;
+}
+
+// How the word is written: the line's way, and chat where the word itself
+// shows a chat mark.
+Writing WritingOf(std::string_view word, const Writing& line) {
+    Writing writing = line;
+    if (!writing.chatty && HasChatMark(word)) {
+        writing.chatty = true;
+        writing.stripped = false;
+    }
+    return writing;
 }
 
 std::string Score(double value) {
@@ -57,10 +79,30 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts, const Language
                const CompiledVocabulary& vocabulary)
     : counts_(counts),
       lm_(lm),
-      finder_(forms, counts, lm),
+      finder_(forms, counts, lm, &vocabulary),
       decoder_(lm),
       appended_(vocabulary),
-      reverse_(vocabulary.Reverse()) {}
+      reverse_(vocabulary.Reverse()) {
+    for (const std::string_view word : counts.Words()) {
+        std::size_t first = 0;
+        DecodeAt(word, 0, first);
+        initials_[std::string(word.substr(0, first))] += counts.Find(word)->capitalised;
+    }
+}
+
+const Candidate& Mender::Initial(const std::vector<Candidate>& candidates,
+                                 const Candidate& chosen) const {
+    const Candidate* best = &chosen;
+    std::uint64_t most = 0;
+    for (const Candidate& c : candidates) {
+        const auto found = initials_.find(c.lower);
+        if (found != initials_.end() && found->second > most) {
+            most = found->second;
+            best = &c;
+        }
+    }
+    return *best;
+}
 
 Mender::Stream Mender::Start(bool rows) const { return Stream(*this, rows); }
 
@@ -82,11 +124,20 @@ std::string Mender::RowsReadingOf(const std::string& lower) const {
 
 const Mender::Stream::Word& Mender::Stream::Look(std::string_view typed) {
     std::string lower = LowerWord(typed);
+    if (lower.size() > CandidateFinder::kLongest) {
+        // Not kept: the memo holds words, not whole stretches of letters.
+        long_.rows = lower;
+        long_.candidates = mender_->finder_.Find(lower, lower);
+        return long_;
+    }
     const auto found = memo_.find(lower);
     if (found != memo_.end()) return found->second;
     if (memo_.size() >= kMemo) memo_.clear();
     Word word;
     word.rows = rows_ ? mender_->RowsReadingOf(lower) : lower;
+    // Where the rows only guess accents ("nutne" -> "nutně"), the model
+    // guesses instead.
+    if (Compare(lower, word.rows).rewrites == 0) word.rows = lower;
     word.candidates = mender_->finder_.Find(lower, word.rows);
     return memo_.emplace(std::move(lower), std::move(word)).first->second;
 }
@@ -103,25 +154,32 @@ void Mender::Stream::Feed(std::string_view text, std::string& out, std::string* 
     if (pending_.size() <= kLongestLine) return;
     // A stretch without a line break is cut after white space, else after a
     // byte that is neither a letter nor a digit nor part of a character,
-    // else anywhere between characters (and the run of letters there is
-    // then left as it stands).
-    std::size_t cut = pending_.find_last_of(" \t");
+    // else between characters (and the run of letters there is then left as
+    // it stands). Each cut takes at least half of the longest line.
+    std::size_t take = pending_.find_last_of(" \t");
     bool inside = false;
-    if (cut == std::string::npos || cut < kLongestLine / 2) {
-        cut = pending_.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(pending_[cut]) >= 0x80 ||
-                           std::isalnum(static_cast<unsigned char>(pending_[cut])))) {
-            --cut;
-        }
-        if (cut < kLongestLine / 2) {
-            cut = pending_.size() - 1;
-            while (cut > 0 && (static_cast<unsigned char>(pending_[cut]) & 0xC0) == 0x80) --cut;
-            --cut;
-            inside = true;
+    if (take == std::string::npos || take < kLongestLine / 2) {
+        take = std::string::npos;
+        for (std::size_t i = pending_.size(); i-- > kLongestLine / 2;) {
+            const auto byte = static_cast<unsigned char>(pending_[i]);
+            if (byte < 0x80 && !std::isalnum(byte)) {
+                take = i;
+                break;
+            }
         }
     }
-    Line(std::string_view(pending_).substr(0, cut + 1), "", false, out, explain);
-    pending_.erase(0, cut + 1);
+    if (take == std::string::npos) {
+        take = pending_.size() - 1;
+        for (int back = 0;
+             back < 3 && take > 0 && (static_cast<unsigned char>(pending_[take]) & 0xC0) == 0x80;
+             ++back) {
+            --take;
+        }
+        --take;  // cut before the character's first byte
+        inside = true;
+    }
+    Line(std::string_view(pending_).substr(0, take + 1), "", false, out, explain);
+    pending_.erase(0, take + 1);
     glued_ = inside;
 }
 
@@ -156,7 +214,7 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
     }
     Writing writing;
     writing.chatty = marked > 0 && (marked * 6 >= words || mixed > 0);
-    writing.stripped = !accents && accented_ * 50 < letters_;
+    writing.stripped = !accents && accented_ * 50 < letters_ && !writing.chatty;
     const bool typed_case = mixed == 0 || mixed * 5 < words;
     if (words == 0 && end.size() > 0 && kept.find_first_not_of(" \t") == std::string::npos) {
         sentence_start_ = true;  // a blank line
@@ -166,7 +224,7 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
     // The slots to decode: words, marks and numbers.
     std::vector<Slot> slots;
     std::vector<std::size_t> slot_of(tokens.size(), SIZE_MAX);
-    bool reset = false;
+    bool reset = false, first_word = true;
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const Token& token = tokens[t];
         const std::string_view text = kept.substr(token.begin, token.size);
@@ -180,8 +238,18 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
                 }
                 const Word& word = Look(text);
                 const bool rows_differ = word.rows != word.candidates[0].lower;
-                for (const Candidate& c : word.candidates)
-                    slot.options.push_back({c.id, ChannelOf(c, rows_differ, writing)});
+                const Writing how = WritingOf(text, writing);
+                // A capitalised word inside a sentence whose case is the
+                // writer's is likely a name the sources lack ("Guth").
+                const bool name = typed_case && !reset && !(first_word && sentence_start_) &&
+                                  ShapeOf(text) == Shape::kCapitalised && !HasChatMark(text);
+                for (const Candidate& c : word.candidates) {
+                    double channel = ChannelOf(c, rows_differ, how);
+                    if (name && &c == &word.candidates[0])
+                        channel += c.dictionary || c.counted ? kName : kName - kNotAWord;
+                    slot.options.push_back({c.id, channel});
+                }
+                first_word = false;
                 break;
             }
             case TokenKind::kMark:
@@ -223,7 +291,7 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
         }
         const Word& word = Look(text);
         const Decision& decision = decisions[slot_of[t]];
-        const Candidate& chosen = word.candidates[decision.option];
+        const Candidate& decided = word.candidates[decision.option];
         Place place;
         place.sentence_start = sentence_start_;
         place.typed_case = typed_case;
@@ -239,6 +307,7 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
                    tokens[other].kind == TokenKind::kWord;
         };
         place.joined = hyphen(t + 1, t + 2) || (t >= 2 && hyphen(t - 1, t - 2));
+        const Candidate& chosen = place.initial ? m.Initial(word.candidates, decided) : decided;
         const std::string spelled = Spell(chosen, text, m.counts_, place);
         out += spelled;
         if (explain && chosen.lower != word.candidates[0].lower) {
@@ -248,9 +317,10 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
             for (std::size_t o = 0; o < word.candidates.size(); ++o) {
                 const double context =
                     m.lm_.Score(slot.options[o].id, decision.before.h2, decision.before.h1);
-                *explain += (o ? ", " : " ") + word.candidates[o].lower + " (channel " +
-                            Score(ChannelOf(word.candidates[o], rows_differ, writing)) +
-                            ", context " + Score(context) + ")";
+                *explain +=
+                    (o ? ", " : " ") + word.candidates[o].lower + " (channel " +
+                    Score(ChannelOf(word.candidates[o], rows_differ, WritingOf(text, writing))) +
+                    ", context " + Score(context) + ")";
             }
             *explain += "\n";
         }

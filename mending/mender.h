@@ -32,7 +32,7 @@ namespace roz::mending {
 
 class Mender {
 public:
-    // `vocabulary` must hold the reverse table; everything must outlive the
+    // `vocabulary` must hold both rule tables; everything must outlive the
     // mender.
     Mender(const FormSource& forms, const WordCounts& counts, const LanguageModel& lm,
            const CompiledVocabulary& vocabulary);
@@ -51,7 +51,13 @@ private:
     // when they give no single word.
     std::string RowsReadingOf(const std::string& lower) const;
 
+    // A name's initial: the letter the most capitalised counted words begin
+    // with among the candidates ("y." before a name is "J.").
+    const Candidate& Initial(const std::vector<Candidate>& candidates,
+                             const Candidate& chosen) const;
+
     const WordCounts& counts_;
+    std::unordered_map<std::string, std::uint64_t> initials_;  // letter -> capitalised words
     const LanguageModel& lm_;
     CandidateFinder finder_;
     Decoder decoder_;
@@ -92,6 +98,7 @@ private:
     bool glued_ = false;  // the last stretch was cut inside a run of letters
     std::uint64_t letters_ = 0, accented_ = 0;
     std::unordered_map<std::string, Word> memo_;
+    Word long_;  // the last word too long for the memo
 };
 
 }  // namespace roz::mending

@@ -38,9 +38,16 @@ char32_t At(std::string_view s, std::size_t i) noexcept {
 // The code point that ends just before `i`, or 0 at the start.
 char32_t Before(std::string_view s, std::size_t i) noexcept {
     if (i == 0) return 0;
+    // A character takes at most four bytes; a longer run of continuation
+    // bytes is no character.
     std::size_t start = i - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    return At(s, start);
+    for (int back = 0;
+         back < 3 && start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80; ++back) {
+        --start;
+    }
+    std::size_t n = 0;
+    const char32_t c = DecodeAt(s, start, n);
+    return start + n == i ? c : 0xFFFD;
 }
 
 // The size of an emoticon starting at `i` of the chunk `s`, or 0. An
