@@ -2,11 +2,13 @@
 // Fuzzes the dictionary mode (mending/) through a few words and tables in
 // memory: whatever the text, only the letters of words may change. Every
 // byte that is not part of a letter stays where it was (bar the phrase and
-// smiley Kudrnej appends to a line, which go), no run of letters is split,
-// joined or emptied, a stream fed in pieces gives what the whole text gives,
+// smiley Kudrnej appends to a line, which go, and a space where the reverse
+// rows undo a contraction of Kudrnej's), no two words are joined and no
+// word emptied, a stream fed in pieces gives what the whole text gives,
 // and the text repeated past the longest line the stream waits for must go through within
 // libFuzzer's time limit for one input (set low here), so time that grows
 // faster than the text is caught.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,17 +53,28 @@ const Model& TheModel() {
     return model;
 }
 
-// The text with each run of letters replaced by one \x01.
+// The text with each run of letters replaced by one \x01; a single space
+// between letters counts as part of the run, as the reverse rows undo
+// Kudrnej's contractions ("toe" -> "to je").
 std::string Skeleton(std::string_view text) {
     std::string out;
     bool in_word = false;
     for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
         const bool letter = IsWordLetter(DecodeAt(text, i, n));
+        std::size_t next = 0;
+        if (in_word && text[i] == ' ' && i + 1 < text.size() &&
+            IsWordLetter(DecodeAt(text, i + 1, next))) {
+            continue;
+        }
         if (letter && !in_word) out += '\x01';
         if (!letter) out.append(text.substr(i, n));
         in_word = letter;
     }
     return out;
+}
+
+std::size_t Spaces(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), ' '));
 }
 
 // What the skeleton of the mended text must be: each line's, without the
@@ -106,6 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string mended = model.mender.Mend(text);
     if (Skeleton(mended) != Expected(text, model.appended)) Fail("a non-letter changed", text);
+    // No two words are ever joined: of one line without Kudrnej's phrase,
+    // every space comes back.
+    if (text.find('\n') == std::string_view::npos && model.appended.At(text) == text.size() &&
+        Spaces(mended) < Spaces(text)) {
+        Fail("words joined", text);
+    }
 
     Mender::Stream stream = model.mender.Start();
     std::string pieces;

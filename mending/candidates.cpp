@@ -106,6 +106,14 @@ std::vector<Candidate> CandidateFinder::Find(std::string_view typed, std::string
         out.resize(kMost);
     }
     for (Candidate& candidate : out) {
+        const std::size_t space = candidate.lower.find(' ');
+        if (space != std::string::npos) {
+            const std::string_view two = candidate.lower;
+            candidate.first = lm_.Find(two.substr(0, space));
+            candidate.id = lm_.Find(two.substr(space + 1));
+            candidate.counted =
+                counts_.Find(two.substr(0, space)) && counts_.Find(two.substr(space + 1));
+        }
         candidate.typed = Compare(typed, candidate.lower);
         candidate.rows = Compare(rows, candidate.lower);
         if (!candidate.round_trip) continue;

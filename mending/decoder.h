@@ -17,7 +17,8 @@ namespace roz::mending {
 
 struct Option {
     TokenId id = kUnknown;
-    double channel = 0;  // ln P(typed | this option), plus what it costs beyond
+    double channel = 0;        // ln P(typed | this option), plus what it costs beyond
+    TokenId first = kNoToken;  // a token before `id` in the same slot ("to" of "to je")
 };
 
 struct Slot {

@@ -20,6 +20,7 @@ namespace roz::mending {
 
 using TokenId = std::uint32_t;
 inline constexpr TokenId kUnknown = 0xFFFFFFFF;  // a token the tables lack
+inline constexpr TokenId kNoToken = 0xFFFFFFFE;  // no token at all (an empty place)
 inline constexpr TokenId kStart = 0;             // "<s>"
 inline constexpr TokenId kNumberToken = 1;       // "<num>"
 

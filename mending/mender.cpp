@@ -119,6 +119,15 @@ std::string Mender::RowsReadingOf(const std::string& lower) const {
     std::string restored = ApplyRules(" " + lower + " ", reverse_);
     if (restored.size() < 2 || restored.front() != ' ' || restored.back() != ' ') return lower;
     restored = LowerWord(restored.substr(1, restored.size() - 2));
+    // Two words where the rows undo a contraction of Kudrnej's ("toe" ->
+    // "to je"); they split nothing else.
+    const std::size_t space = restored.find(' ');
+    if (space != std::string::npos) {
+        return OnlyLetters(std::string_view(restored).substr(0, space)) &&
+                       OnlyLetters(std::string_view(restored).substr(space + 1))
+                   ? restored
+                   : lower;
+    }
     return OnlyLetters(restored) ? restored : lower;
 }
 
@@ -247,7 +256,7 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
                     double channel = ChannelOf(c, rows_differ, how);
                     if (name && &c == &word.candidates[0])
                         channel += c.dictionary || c.counted ? kName : kName - kNotAWord;
-                    slot.options.push_back({c.id, channel});
+                    slot.options.push_back({c.id, channel, c.first});
                 }
                 first_word = false;
                 break;
