@@ -40,8 +40,10 @@ double Channel(const Differences& differences, const Writing& writing, bool rows
 // the word), elsewhere the word as typed ("taxikem", not "tachikem").
 double ReadingCost(bool rows, const Writing& writing) noexcept;
 
-// True for a line's word that shows a chat mark (as typed, with its case).
-bool HasChatMark(std::string_view word);
+// True for a word (as typed, with its case) that shows a chat mark: mixed
+// case, a tripled letter, cz; unless `strong`, w, x, q or sh too, which
+// foreign and some Czech words have as well ("wallpaper", "box", "shoda").
+bool HasChatMark(std::string_view word, bool strong = false);
 
 // True when `word` has a letter with an accent.
 bool HasAccent(std::string_view word);
