@@ -239,19 +239,13 @@ void WindowAccessTest::ctrlEnter() {
                                ? QStringLiteral("Ahoj světe! Jak se máš? Dneska je krásný den.")
                                : QStringLiteral("AyOy sWeTe! YaK Se mAaAsH?");
     // What the run button gives, in a window of its own with the same seed.
-    auto pressed = ShownWindow();
-    if (tab != 0) ClickTab(*pressed, tab);
-    Click(pressed->Memo1);
-    TypeText(pressed->Memo1, source);
+    auto pressed = WindowWithSource(source, tab);
     Click(pressed->btnpreloz);
     const QString expected = pressed->Memo2->Text();
     QVERIFY(!expected.isEmpty());
     pressed.reset();
 
-    auto w = ShownWindow();
-    if (tab != 0) ClickTab(*w, tab);
-    Click(w->Memo1);
-    TypeText(w->Memo1, source);
+    auto w = WindowWithSource(source, tab);
     const QTextCursor before = w->Memo1->textCursor();
     auto* target = w->findChild<QWidget*>(focus);
     QVERIFY(target);

@@ -30,10 +30,7 @@ const QString kMended = QStringLiteral("Měl bych jít k sobě. Ahoj Johne");
 // The window after a run of `source` on tab `tab`; the result box holds what
 // that direction gives.
 std::unique_ptr<TFrmHlavni> AfterRun(const QString& source, int tab = 1) {
-    auto window = ShownWindow();
-    if (tab != 0) ClickTab(*window, tab);
-    Click(window->Memo1);
-    TypeText(window->Memo1, source);
+    auto window = WindowWithSource(source, tab);
     Click(window->btnpreloz);
     return window;
 }
