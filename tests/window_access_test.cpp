@@ -32,6 +32,7 @@ private slots:
     void labelsAreTiedToTheirControls();
     void numberFieldsReadWhatTheyShow_data();
     void numberFieldsReadWhatTheyShow();
+    void disabledFieldRefusesAValueFromTheInterface();
     void ctrlEnter_data();
     void ctrlEnter();
 };
@@ -205,6 +206,16 @@ void WindowAccessTest::numberFieldsReadWhatTheyShow() {
     iface->valueInterface()->setCurrentValue(-7);
     QCOMPARE(field->Text(), QStringLiteral("-7"));
     QCOMPARE(iface->valueInterface()->currentValue().toInt(), -7);
+}
+
+void WindowAccessTest::disabledFieldRefusesAValueFromTheInterface() {
+    auto w = ShownWindow();  // the case box grayed: the random-case row is off
+    for (window::TSpinEdit* field : {w->SpinEdit1, w->SpinEdit2}) {
+        QVERIFY(!field->isEnabled());
+        const QString before = field->Text();
+        QAccessible::queryAccessibleInterface(field)->valueInterface()->setCurrentValue(9);
+        QCOMPARE(field->Text(), before);
+    }
 }
 
 void WindowAccessTest::ctrlEnter_data() {

@@ -76,6 +76,10 @@ std::int32_t TSpinEdit::Value() const { return roz::ReadInteger(text().toStdStri
 
 void TSpinEdit::SetValue(std::int32_t value) { SetText(QString::number(value)); }
 
+void TSpinEdit::SetValueAsInput(std::int32_t value) {
+    if (isEnabled() && !isReadOnly()) SetValue(value);
+}
+
 void TSpinEdit::SetText(const QString& text) { lineEdit()->setText(text); }
 
 std::int32_t TSpinEdit::Stepped(std::int32_t value, int steps) {

@@ -21,8 +21,9 @@ namespace roz::window {
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
     // Read by the accessible value interface (currentValue, minimumValue,
-    // maximumValue, minimumStepSize).
-    Q_PROPERTY(int value READ Value WRITE SetValue)
+    // maximumValue, minimumStepSize); a value set through it is input, which
+    // a disabled field does not take.
+    Q_PROPERTY(int value READ Value WRITE SetValueAsInput)
     Q_PROPERTY(int minimum READ Minimum CONSTANT)
     Q_PROPERTY(int maximum READ Maximum CONSTANT)
     Q_PROPERTY(int stepSize READ SingleStep CONSTANT)
@@ -32,6 +33,8 @@ public:
 
     std::int32_t Value() const;
     void SetValue(std::int32_t value);  // shows it as decimal text
+    // SetValue as a user's input: nothing when the field is disabled or read-only.
+    void SetValueAsInput(std::int32_t value);
 
     // The range of values and the step of one arrow press.
     static constexpr std::int32_t Minimum() { return INT32_MIN; }
