@@ -28,7 +28,8 @@ void NameControls(TFrmHlavni& w) {
     const std::initializer_list<Spoken> controls = {
         // The strip itself says the selected tab's caption, and each tab its own.
         {w.tabs, QStringLiteral("Směr převodu"),
-         QStringLiteral("Kudrnej píše z češtiny chatovací styl, Dekudrnej jej vrací do češtiny.")},
+         QStringLiteral("Kudrnej přepíše český text do chatovacího stylu, Dekudrnej takový text "
+                        "vrátí do češtiny.")},
         {w.Memo1, QStringLiteral("Zdrojový text"),
          QStringLiteral("Text k převodu. Ctrl+Enter jej převede jako tlačítko převodu.")},
         {w.Memo2, QStringLiteral("Výsledný text"),
