@@ -57,6 +57,16 @@ inline void TypeText(QWidget* widget, const QString& text) {
     }
 }
 
+// A fresh window on tab `tab` with `source` typed into the source box, which
+// has the focus.
+inline std::unique_ptr<TFrmHlavni> WindowWithSource(const QString& source, int tab = 0) {
+    auto window = ShownWindow();
+    if (tab != 0) ClickTab(*window, tab);
+    Click(window->Memo1);
+    TypeText(window->Memo1, source);
+    return window;
+}
+
 // Puts `text` on the clipboard and presses Ctrl+V in `widget`.
 inline void Paste(QWidget* widget, const QString& text) {
     QApplication::clipboard()->setText(text);
