@@ -727,7 +727,8 @@ def screenshots_at_desktop_and_phone_widths(page, args):
         page.screenshot(name)
 
 
-def main():
+def main(table=None):
+    """Runs the rows of `table` (this file's own by default)."""
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", required=True)
     parser.add_argument("--kudrnej", required=True)
@@ -737,7 +738,8 @@ def main():
     if not Path(args.kudrnej).exists():
         sys.exit(f"page_test: no {args.kudrnej}; build the native programs first")
 
-    rows = [(name, check) for name, check in ROWS if re.search(args.only, name)]
+    rows = [(name, check) for name, check in (ROWS if table is None else table)
+            if re.search(args.only, name)]
     server = Server(args.site)
     page = Page(args, server)
     failed = []

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// Writes the page's dictionary data file (data_file.h) at build time, run on
+// Node.js: the licence notice, the word forms of unmunch's output packed by
+// key (lexicon/packed_forms.h) and the word counts as they are. The packing
+// is checked by unpacking it before anything is written.
+//   node make-data.js forms.txt word_counts.tsv NOTICE dictionary.raw
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "lexicon/packed_forms.h"
+#include "web/data_file.h"
+
+namespace {
+
+std::string ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return std::move(text).str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: make-data FORMS COUNTS NOTICE OUT\n");
+        return 2;
+    }
+    try {
+        const std::string forms = roz::lexicon::PackForms(ReadFile(argv[1]));
+        const roz::lexicon::PackedForms check(forms);
+        std::string counts = ReadFile(argv[2]);
+        const std::string file = roz::web::WriteDataFile(
+            {{"notice", ReadFile(argv[3])}, {"forms", forms}, {"word_counts", std::move(counts)}});
+        std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
+        out.write(file.data(), static_cast<std::streamsize>(file.size()));
+        out.close();
+        if (!out) throw std::runtime_error(std::string("cannot write ") + argv[4]);
+        std::printf("%zu forms under %zu keys, %zu bytes packed\n", check.FormCount(),
+                    check.KeyCount(), forms.size());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make-data: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
