@@ -38,7 +38,8 @@ CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 EXPECTED_POLICY = (
     "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'; "
-    "style-src 'self'; img-src 'self'; connect-src 'none'; base-uri 'none'; form-action 'none'"
+    "style-src 'self'; img-src 'self'; manifest-src 'self'; connect-src 'none'; base-uri 'none'; "
+    "form-action 'none'"
 )
 
 SAMPLE = (
@@ -664,7 +665,7 @@ def no_request_after_the_page_has_loaded(page, args):
     page.open()
     time.sleep(0.3)  # the worker's scripts
     loaded = list(page.server.requests)
-    assert all(re.fullmatch(r"/[a-z.]+(\?seed=7)?", path) for path in loaded), loaded
+    assert all(re.fullmatch(r"/([a-z0-9.-]+)?(\?seed=7)?", path) for path in loaded), loaded
     page.server.requests.clear()
     page.paste("Memo1", SAMPLE)
     page.run()
@@ -674,7 +675,9 @@ def no_request_after_the_page_has_loaded(page, args):
     page.click("Button3", "Button1")
     page.click("CheckBox1")
     time.sleep(0.3)
-    assert page.server.requests == [], page.server.requests
+    # The browser itself may look for a new service worker after a visit.
+    made = [path for path in page.server.requests if path != "/service-worker.js"]
+    assert made == [], made
 
 
 # ---- a page for phones and desktops ----
@@ -734,6 +737,7 @@ def main(table=None):
     parser.add_argument("--kudrnej", required=True)
     parser.add_argument("--screenshots", required=True)
     parser.add_argument("--only", default="", help="run the rows whose name holds this regex")
+    parser.add_argument("--axe", help="axe-core's axe.min.js (accessibility_test.py)")
     args = parser.parse_args()
     if not Path(args.kudrnej).exists():
         sys.exit(f"page_test: no {args.kudrnej}; build the native programs first")
