@@ -318,6 +318,7 @@
       });
       if (!answer || !answer.ok) throw new Error(answer ? answer.text : "");
       status.textContent = "Slovník je připravený.";
+      document.documentElement.dataset.dictionary = "ready"; // for tests and benchmarks
     } finally {
       dictionaryProgress.hidden = true;
     }

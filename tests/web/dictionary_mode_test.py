@@ -30,9 +30,10 @@ def row(function):
 
 
 def wait_for_dictionary(page, timeout=60):
-    """Until the load has ended: the status says so, or the alert area."""
+    """Until the load has ended: the data is ready, or the alert area says why not."""
     WebDriverWait(page.driver, timeout, poll_frequency=0.05).until(
-        lambda d: page.text("status") == "Slovník je připravený." or page.text("message"))
+        lambda d: d.execute_script("return document.documentElement.dataset.dictionary")
+        == "ready" or page.text("message"))
 
 
 def mend(page):
@@ -126,6 +127,7 @@ def first_tick_shows_the_progress_of_the_data(page, args):
         assert other.el("dictionaryProgress").is_displayed()
         wait_for_dictionary(other)
         assert other.text("message") == "", other.text("message")
+        assert other.text("status") == "Slovník je připravený.", other.text("status")
         assert not other.el("dictionaryProgress").is_displayed()
         assert server.requests.count(next(p for p in server.requests
                                           if p.startswith("/dictionary.data"))) == 1

@@ -89,6 +89,7 @@ class Server:
 
     def close(self):
         self.httpd.shutdown()
+        self.httpd.server_close()  # refused from now on, as a host that is gone
 
 
 class Page:
