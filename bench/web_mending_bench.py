@@ -11,8 +11,10 @@ Prints, from one run:
 2. The first mend, loading included: from the tick of "Opravit češtinu
    slovníkem" and a click of the run button at once until the result is in
    the result box, with a profile of its own (nothing cached), at a phone's
-   360 x 740, with Chromium's CPU slowed 4x (DevTools' CPU throttling, which
-   covers the page's worker) and without; the median of LOADS runs.
+   360 x 740, with the CPU slowed 4x and without; the median of LOADS runs.
+   DevTools' CPU throttling slows the page's thread only, not its worker,
+   where the mode runs, so the slowing is the renderer process's own: it is
+   stopped (SIGSTOP) three quarters of every 20 ms and runs the rest.
 3. A later mend of a 10 KB chat text, the data loaded: the median of RUNS
    runs, slowed 4x and not.
 4. The tab's peak memory: the largest peak resident size (VmHWM) of
@@ -28,7 +30,11 @@ Needs build/bin/kudrnej and build-web/site (./test builds both).
 
 import argparse
 import gzip
+import os
+import signal
 import statistics
+import threading
+import time
 import subprocess
 import sys
 import tempfile
@@ -89,20 +95,28 @@ def chat_text(kudrnej):
     return chat.decode("utf-8")
 
 
-def renderer_peak_kb(driver):
-    """The largest VmHWM among the browser's renderer processes."""
-    browser_pid = driver.service.process.pid
-    peaks = []
+def renderer_pids(driver):
+    """The renderer processes of the browser that this chromedriver started."""
+    driver_pid = driver.service.process.pid
+    pids = []
     for proc in Path("/proc").iterdir():
         if not proc.name.isdigit():
             continue
         try:
             command = (proc / "cmdline").read_bytes()
-            if b"--type=renderer" not in command or b"chromium" not in command:
-                continue
-            if not descends_from(int(proc.name), browser_pid):
-                continue
-            for line in (proc / "status").read_text().splitlines():
+        except OSError:
+            continue
+        if b"--type=renderer" in command and descends_from(int(proc.name), driver_pid):
+            pids.append(int(proc.name))
+    return pids
+
+
+def renderer_peak_kb(driver):
+    """The largest VmHWM among the browser's renderer processes."""
+    peaks = []
+    for pid in renderer_pids(driver):
+        try:
+            for line in Path(f"/proc/{pid}/status").read_text().splitlines():
                 if line.startswith("VmHWM:"):
                     peaks.append(int(line.split()[1]))
         except OSError:
@@ -122,6 +136,44 @@ def descends_from(pid, ancestor):
     return False
 
 
+class Slowed:
+    """The browser's renderer processes run 1/rate of the time while this is open."""
+
+    PERIOD = 0.020
+
+    def __init__(self, driver, rate):
+        self.pids = renderer_pids(driver) if rate > 1 else []
+        self.rate = rate
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.cycle, daemon=True)
+
+    def cycle(self):
+        while not self.stop.is_set():
+            self.signal(signal.SIGCONT)
+            time.sleep(self.PERIOD / self.rate)
+            self.signal(signal.SIGSTOP)
+            time.sleep(self.PERIOD * (self.rate - 1) / self.rate)
+        self.signal(signal.SIGCONT)
+
+    def signal(self, number):
+        for pid in self.pids:
+            try:
+                os.kill(pid, number)
+            except ProcessLookupError:
+                pass
+
+    def __enter__(self):
+        if self.pids:
+            self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        if self.pids:
+            self.thread.join()
+        self.signal(signal.SIGCONT)
+
+
 def first_mend(origin, text, rate):
     """One first mend in a fresh profile: (milliseconds, peak KB)."""
     with tempfile.TemporaryDirectory(prefix="roz-mend-bench-") as profile:
@@ -131,11 +183,12 @@ def first_mend(origin, text, rate):
             driver.get(f"{origin}/index.html")
             WebDriverWait(driver, 30).until(
                 lambda d: d.execute_script("return 'ready' in document.documentElement.dataset"))
-            driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": rate})
-            answer = driver.execute_async_script(FIRST_MEND, text)
+            baseline = renderer_peak_kb(driver)
+            with Slowed(driver, rate):
+                answer = driver.execute_async_script(FIRST_MEND, text)
             if answer["message"]:
                 sys.exit(f"the page says: {answer['message']}")
-            return answer["ms"], renderer_peak_kb(driver)
+            return answer["ms"], baseline, renderer_peak_kb(driver)
         finally:
             driver.quit()
 
@@ -152,9 +205,8 @@ def later_mends(origin, text, runs):
             times = {1: [], 4: []}
             for _ in range(runs):
                 for rate in (1, 4):  # interleaved, so that the machine's load falls on both
-                    driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": rate})
-                    times[rate].append(driver.execute_async_script(LATER_MEND, text))
-            driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
+                    with Slowed(driver, rate):
+                        times[rate].append(driver.execute_async_script(LATER_MEND, text))
             return {rate: statistics.median(t) for rate, t in times.items()}
         finally:
             driver.quit()
@@ -192,11 +244,13 @@ def main():
     try:
         first = {1: [], 4: []}
         peaks = []
+        baselines = []
         for _ in range(args.loads):
             for rate in (1, 4):
-                ms, peak = first_mend(origin, text, rate)
+                ms, baseline, peak = first_mend(origin, text, rate)
                 first[rate].append(ms)
                 peaks.append(peak)
+                baselines.append(baseline)
         later = later_mends(origin, text, args.runs)
     finally:
         httpd.shutdown()
@@ -212,7 +266,7 @@ def main():
     for rate in (4, 1):
         print(f"  CPU {'slowed 4x' if rate == 4 else 'as it is'}: {later[rate]:7.1f} ms")
     print(f"Peak memory of the tab (renderer VmHWM), largest of {len(peaks)} first mends: "
-          f"{max(peaks) / 1024:.0f} MB")
+          f"{max(peaks) / 1024:.0f} MB (before the mode: {max(baselines) / 1024:.0f} MB)")
 
 
 if __name__ == "__main__":

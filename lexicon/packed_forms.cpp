@@ -58,29 +58,40 @@ std::string PackForms(std::string_view unmunch_output) {
 
 PackedForms::PackedForms(std::string_view packed) {
     const auto bad = [] { return Error("the packed word forms are damaged"); };
-    text_.reserve(packed.size() * 3);
+    // A first pass sizes the text and the groups exactly: a whole dictionary
+    // is tens of megabytes, and memory that grows by doubling, or shrinks by
+    // a copy, would need half as much again at its peak.
+    std::size_t text_size = 0;
+    std::size_t group_count = 0;
+    for (std::size_t at = 0; at < packed.size();) {
+        const auto head = static_cast<unsigned char>(packed[at]);
+        const std::size_t eol = packed.find('\n', at + 1);
+        if (eol == std::string_view::npos) throw bad();
+        text_size += (head & kMaxShared) + (eol - at - 1) + 1;
+        group_count += (head & kNewGroup) != 0;
+        at = eol + 1;
+    }
+    if (text_size > std::numeric_limits<std::uint32_t>::max()) throw bad();
+    text_.reserve(text_size);
+    groups_.reserve(group_count);
     std::size_t previous = 0;  // where the form before begins in text_
     for (std::size_t at = 0; at < packed.size();) {
         const auto head = static_cast<unsigned char>(packed[at++]);
         const std::size_t shared = head & kMaxShared;
         const std::size_t eol = packed.find('\n', at);
-        if (eol == std::string_view::npos) throw bad();
         const std::size_t begin = text_.size();
         if (shared > 0) {
             if (form_count_ == 0 || previous + shared >= begin) throw bad();
-            text_.append(text_, previous, shared);
+            text_.append(text_.data() + previous, shared);  // within the reserve: no move
         }
         text_.append(packed.substr(at, eol - at));
         text_ += '\n';
         if (head & kNewGroup) groups_.push_back(static_cast<std::uint32_t>(begin));
-        if (groups_.empty() || text_.size() > std::numeric_limits<std::uint32_t>::max()) {
-            throw bad();
-        }
+        if (groups_.empty()) throw bad();
         previous = begin;
         ++form_count_;
         at = eol + 1;
     }
-    text_.shrink_to_fit();
 }
 
 void PackedForms::Forms(std::string_view key, std::vector<std::string>& forms) const {

@@ -16,7 +16,27 @@ self.ROZ_DICTIONARY_CACHE = "rozedazoz-dictionary";
 
 self.rozLoadDictionary = async function rozLoadDictionary(engine, progress) {
   const file = await fetchDictionary(progress);
-  engine.loadDictionary(await decompressed(file));
+  // As make_data.py writes it the file is gzipped; a server may have taken
+  // that off on the way, which leaves the data itself.
+  if (file.length < 18 || file[0] !== 0x1f || file[1] !== 0x8b) {
+    await engine.loadDictionary(file.length, async (put) => put(file, 0));
+    return;
+  }
+  // gzip ends with the size of what it holds (below 4 GB).
+  const size = new DataView(file.buffer, file.byteOffset).getUint32(file.length - 4, true);
+  await engine.loadDictionary(size, async (put) => {
+    const stream = new Blob([file]).stream().pipeThrough(new DecompressionStream("gzip"));
+    const reader = stream.getReader();
+    let at = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (at + value.length > size) throw new Error("the data file is damaged");
+      put(value, at);
+      at += value.length;
+    }
+    if (at !== size) throw new Error("the data file is damaged");
+  });
 };
 
 // The cache storage, where the browser offers it (not to a page from disk).
@@ -63,12 +83,4 @@ async function fetchDictionary(progress) {
     at += chunk.length;
   }
   return bytes;
-}
-
-// The file as make_data.py writes it is gzipped; a server may have taken
-// that off on the way, which leaves the data itself.
-async function decompressed(bytes) {
-  if (bytes.length < 2 || bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
 }

@@ -65,14 +65,22 @@ class RozEngine {
     }
   }
 
-  // Hands the dictionary mode's module its data file (decompressed bytes).
-  // Throws an Error with the module's message when it is not one.
-  loadDictionary(bytes) {
+  // Hands the dictionary mode's module its data file, `size` bytes that
+  // `fill` writes with put(chunk, offset) straight into the module's memory
+  // (no second copy of tens of megabytes). Throws an Error with the module's
+  // message when it is not the data file.
+  async loadDictionary(size, fill) {
     const m = this.module;
-    const pointer = m._roz_alloc(bytes.length);
-    m.HEAPU8.set(bytes, pointer); // HEAPU8 read after the allocation, which may grow it
-    const status = m._roz_dictionary_load(pointer, bytes.length);
-    m._roz_free(pointer);
+    const pointer = m._roz_alloc(size);
+    let status;
+    try {
+      // HEAPU8 is read for each chunk: nothing allocates meanwhile, but it is
+      // the view of the memory as it is now.
+      await fill((chunk, at) => m.HEAPU8.set(chunk, pointer + at));
+      status = m._roz_dictionary_load(pointer, size);
+    } finally {
+      m._roz_free(pointer);
+    }
     if (status !== 0) throw new Error(this.answer());
   }
 
