@@ -70,23 +70,29 @@ const roz::CompiledVocabulary& Vocabulary() {
 }
 
 #if ROZ_WEB_MENDING
-// The dictionary mode over the data file, once it is loaded. It keeps copies
-// of what it needs: the file's bytes may go once it is made.
-struct Dictionary {
-    using Sections = std::map<std::string, std::string_view, std::less<>>;
+struct FreeBytes {
+    void operator()(char* bytes) const noexcept { std::free(bytes); }
+};
+using OwnedBytes = std::unique_ptr<char, FreeBytes>;
 
-    explicit Dictionary(std::string_view file) : Dictionary(roz::web::ReadDataFile(file)) {}
-    explicit Dictionary(const Sections& sections)
-        : forms(Section(sections, "forms")),
-          counts(Section(sections, "word_counts")),
+// The dictionary mode over the data file, once it is loaded. It owns the
+// file's bytes, which the forms are read from where they lie.
+struct Dictionary {
+    Dictionary(OwnedBytes bytes, std::size_t size)
+        : file(std::move(bytes)),
+          sections(roz::web::ReadDataFile(std::string_view(file.get(), size))),
+          forms(Section("forms")),
+          counts(Section("word_counts")),
           mender(forms, counts, Vocabulary()) {}
 
-    static std::string_view Section(const Sections& sections, std::string_view name) {
+    std::string_view Section(std::string_view name) const {
         const auto found = sections.find(name);
         if (found == sections.end()) throw roz::Error("The dictionary data is incomplete");
         return found->second;
     }
 
+    OwnedBytes file;
+    std::map<std::string, std::string_view, std::less<>> sections;
     roz::lexicon::PackedForms forms;
     roz::dictionary::WordCounts counts;
     roz::dictionary::Mender mender;
@@ -223,12 +229,15 @@ int roz_reverse(const char* text, std::size_t size, std::uint32_t flags) noexcep
 }
 
 #if ROZ_WEB_MENDING
-// Loads the dictionary mode's data file (data_file.h, decompressed), which the
-// caller has written into memory from roz_alloc and may free after. Returns
-// 0, or 1 with the message; a failed load leaves the mode as it was.
-int roz_dictionary_load(const char* file, std::size_t size) noexcept {
+// Loads the dictionary mode's data file (data_file.h, decompressed), `size`
+// bytes the caller has written into memory from roz_alloc and hands over: the
+// module frees them, at once on failure, else with the next load. Returns 0,
+// or 1 with the message; a failed load leaves the mode as it was.
+int roz_dictionary_load(char* file, std::size_t size) noexcept {
+    OwnedBytes owned(file);
     return Answered([&] {
-        LoadedDictionary() = std::make_unique<Dictionary>(View(file, size));
+        auto dictionary = std::make_unique<Dictionary>(std::move(owned), size);
+        LoadedDictionary() = std::move(dictionary);
         return std::string();
     });
 }

@@ -66,22 +66,22 @@ class RozEngine {
   }
 
   // Hands the dictionary mode's module its data file, `size` bytes that
-  // `fill` writes with put(chunk, offset) straight into the module's memory
-  // (no second copy of tens of megabytes). Throws an Error with the module's
-  // message when it is not the data file.
+  // `fill` writes with put(chunk, offset) straight into the module's memory,
+  // where the module keeps them (no second copy of tens of megabytes).
+  // Throws an Error with the module's message when it is not the data file.
   async loadDictionary(size, fill) {
     const m = this.module;
     const pointer = m._roz_alloc(size);
-    let status;
     try {
       // HEAPU8 is read for each chunk: nothing allocates meanwhile, but it is
       // the view of the memory as it is now.
       await fill((chunk, at) => m.HEAPU8.set(chunk, pointer + at));
-      status = m._roz_dictionary_load(pointer, size);
-    } finally {
+    } catch (error) {
       m._roz_free(pointer);
+      throw error;
     }
-    if (status !== 0) throw new Error(this.answer());
+    // The module takes the memory over, and frees it when it fails.
+    if (m._roz_dictionary_load(pointer, size) !== 0) throw new Error(this.answer());
   }
 
   // One run: direction 0 forward (with `seed`), 1 reverse. range and modulus
