@@ -131,6 +131,7 @@ std::unique_ptr<FormIndex> FormIndex::Open(const Location& location, const Note&
         found = reader.kind();
         if (found == CacheReader::Kind::Regular && index->Map(reader.fd(), identity)) return index;
     }
+    const DictionaryFacts facts = CheckDictionary(location, files.dic, files.aff);
     Location expanding = location;
     expanding.unmunch = FindProgram(location.unmunch);
     if (expanding.unmunch.empty()) {
@@ -143,13 +144,8 @@ std::unique_ptr<FormIndex> FormIndex::Open(const Location& location, const Note&
                           "XDG_CACHE_HOME nor "
                           "a home folder): the index is built in memory for this run"),
             {});
-        index->Build(expanding, files.dic, files.aff, identity);
+        index->Build(expanding, facts, identity);
         return index;
-    }
-    if (found == CacheReader::Kind::Other) {
-        say(i18n::TrLater(
-                "%s is not a regular file: it is not read, and a new index takes its place"),
-            {location.cache});
     }
     CacheWriter writer(location.cache, note);
     if (writer.waited()) {
@@ -165,12 +161,16 @@ std::unique_ptr<FormIndex> FormIndex::Open(const Location& location, const Note&
         say(kCannotWrite, {location.cache, found == CacheReader::Kind::Directory
                                                ? std::string_view(std::strerror(EISDIR))
                                                : std::string_view(writer.failure())});
+    } else if (found == CacheReader::Kind::Other) {
+        say(i18n::TrLater(
+                "%s is not a regular file: it is not read, and a new index takes its place"),
+            {location.cache});
     } else {
         say(i18n::TrLater("building the index of the Czech dictionary's word forms in %s (once, a "
                           "few seconds)"),
             {location.cache});
     }
-    index->Build(expanding, files.dic, files.aff, identity);
+    index->Build(expanding, facts, identity);
     if (writing && !writer.Commit(std::string_view(index->owned_.data(), index->owned_.size())))
         say(kCannotWrite, {location.cache, writer.failure()});
     return index;
@@ -213,12 +213,12 @@ bool FormIndex::Map(int fd, std::string_view identity) {
     return true;
 }
 
-void FormIndex::Build(const Location& location, std::string_view dic_text,
-                      std::string_view aff_text, std::string_view identity) {
+void FormIndex::Build(const Location& location, const DictionaryFacts& facts,
+                      std::string_view identity) {
     // The forms are read straight into the buffer the index will live in,
     // then moved up behind the header and the entries.
     std::vector<char>& text = owned_;
-    ExpandForms(location, dic_text, aff_text, text);
+    ExpandForms(location, facts, text);
     const std::size_t text_size = text.size();
 
     std::vector<std::uint64_t> entries;

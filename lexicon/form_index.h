@@ -17,6 +17,7 @@
 
 #include "dictionary/mender.h"
 #include "lexicon/lexicon.h"
+#include "lexicon/word_forms.h"
 
 namespace roz::lexicon {
 
@@ -45,8 +46,7 @@ public:
 private:
     FormIndex() = default;
     bool Map(int fd, std::string_view identity);
-    void Build(const Location& location, std::string_view dic_text, std::string_view aff_text,
-               std::string_view identity);
+    void Build(const Location& location, const DictionaryFacts& facts, std::string_view identity);
 
     void* mapping_ = nullptr;
     std::size_t mapping_size_ = 0;

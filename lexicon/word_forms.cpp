@@ -161,50 +161,51 @@ std::size_t FirstInvalidUtf8(std::string_view text) noexcept {
     return size;
 }
 
-void ExpandForms(const Location& location, std::string_view dic_text, std::string_view aff_text,
-                 std::vector<char>& forms) {
-    const std::string encoding = DeclaredEncoding(aff_text);
-    if (encoding.empty()) {
+DictionaryFacts CheckDictionary(const Location& location, std::string_view dic_text,
+                                std::string_view aff_text) {
+    DictionaryFacts facts{DeclaredEncoding(aff_text), PromisedWords(dic_text)};
+    if (facts.encoding.empty()) {
         Refuse(
             i18n::TrLater(
                 "%s is not the affix file of a spelling dictionary: it declares no encoding (SET)"),
             {location.aff});
     }
-    iconv_t converter = reinterpret_cast<iconv_t>(-1);
-    if (!IsUtf8Name(encoding)) {
-        converter = ::iconv_open("UTF-8", IconvName(encoding).c_str());
+    if (!IsUtf8Name(facts.encoding)) {
+        const iconv_t converter = ::iconv_open("UTF-8", IconvName(facts.encoding).c_str());
         if (converter == reinterpret_cast<iconv_t>(-1)) {
             Refuse(i18n::TrLater("%s declares the encoding %s, which cannot be converted to UTF-8"),
-                   {location.aff, encoding});
+                   {location.aff, facts.encoding});
         }
+        ::iconv_close(converter);
     }
-    struct CloseConverter {
-        iconv_t converter;
-        ~CloseConverter() {
-            if (converter != reinterpret_cast<iconv_t>(-1)) ::iconv_close(converter);
-        }
-    } close_converter{converter};
-
-    const long long promised = PromisedWords(dic_text);
-    if (promised <= 0) {
+    if (facts.promised <= 0) {
         Refuse(
             i18n::TrLater(
                 "%s is not a spelling dictionary: its first line is not the number of its words"),
             {location.dic});
     }
-    const long long entries =
-        static_cast<long long>(std::count(dic_text.begin(), dic_text.end(), '\n') - 1 +
-                               (dic_text.ends_with('\n') ? 0 : 1));
-    if (entries * 2 < promised) {
+    const auto entries =
+        static_cast<long long>(std::count(dic_text.begin(), dic_text.end(), '\n')) - 1 +
+        (dic_text.ends_with('\n') ? 0 : 1);
+    if (entries * 2 < facts.promised) {
         Refuse(
             i18n::TrLater("%s is cut short: it holds %s words of the %s its first line promises"),
-            {location.dic, Number(entries), Number(promised)});
+            {location.dic, Number(entries), Number(facts.promised)});
     }
+    return facts;
+}
 
+void ExpandForms(const Location& location, const DictionaryFacts& facts, std::vector<char>& forms) {
     RunUnmunch(location, forms);
-    if (converter != reinterpret_cast<iconv_t>(-1) && !ConvertToUtf8(converter, forms)) {
-        Refuse(i18n::TrLater("unmunch gave text that is not in %s, the encoding %s declares"),
-               {encoding, location.aff});
+    if (!IsUtf8Name(facts.encoding)) {
+        const iconv_t converter = ::iconv_open("UTF-8", IconvName(facts.encoding).c_str());
+        const bool converted =
+            converter != reinterpret_cast<iconv_t>(-1) && ConvertToUtf8(converter, forms);
+        if (converter != reinterpret_cast<iconv_t>(-1)) ::iconv_close(converter);
+        if (!converted) {
+            Refuse(i18n::TrLater("unmunch gave text that is not in %s, the encoding %s declares"),
+                   {facts.encoding, location.aff});
+        }
     }
     if (!forms.empty() && forms.back() != '\n') forms.push_back('\n');
     const std::string_view text(forms.data(), forms.size());
@@ -219,10 +220,10 @@ void ExpandForms(const Location& location, std::string_view dic_text, std::strin
         if (eol > at && forms[at] != '/') ++count;
         at = eol + 1;
     }
-    if (count * 2 < promised) {
+    if (count * 2 < facts.promised) {
         Refuse(
             i18n::TrLater("unmunch gave %s word forms for %s, whose first line promises %s words"),
-            {Number(count), location.dic, Number(promised)});
+            {Number(count), location.dic, Number(facts.promised)});
     }
 }
 

@@ -8,7 +8,8 @@
 // DictionaryInvalid naming the file.
 //
 //   DeclaredEncoding("SET ISO8859-2\nTRY aeo\n") == "ISO8859-2"
-//   ExpandForms({dic, aff, cache, "/usr/bin/unmunch"}, dic_text, aff_text, forms);
+//   const DictionaryFacts facts = CheckDictionary(location, dic_text, aff_text);
+//   ExpandForms({dic, aff, cache, "/usr/bin/unmunch"}, facts, forms);
 //   // forms: "žena\nženy\n..." in UTF-8, whatever the dictionary's encoding
 #pragma once
 
@@ -31,12 +32,21 @@ long long PromisedWords(std::string_view dic_text);
 // surrogates and code points above U+10FFFF are invalid), or text.size().
 std::size_t FirstInvalidUtf8(std::string_view text) noexcept;
 
-// Runs `location.unmunch` (a path to the program) on the dictionary whose
-// files hold `dic_text` and `aff_text`, checks both and what it gives, and
-// replaces `forms` by the forms in UTF-8, one a line, the last one ending in
-// '\n'. Throws DictionaryInvalid, or Error when unmunch cannot be run or
-// fails.
-void ExpandForms(const Location& location, std::string_view dic_text, std::string_view aff_text,
-                 std::vector<char>& forms);
+// What the checks of the dictionary's own files found.
+struct DictionaryFacts {
+    std::string encoding;  // as SET names it
+    long long promised;    // the .dic's first line
+};
+
+// Checks the .aff's and the .dic's texts: throws DictionaryInvalid naming
+// the file that is not what it should be.
+DictionaryFacts CheckDictionary(const Location& location, std::string_view dic_text,
+                                std::string_view aff_text);
+
+// Runs `location.unmunch` (a path to the program) on the checked dictionary
+// and replaces `forms` by the forms in UTF-8, one a line, the last one ending
+// in '\n'. Throws DictionaryInvalid when what it gives is not what it should
+// be, or Error when unmunch cannot be run or fails.
+void ExpandForms(const Location& location, const DictionaryFacts& facts, std::vector<char>& forms);
 
 }  // namespace roz::lexicon
