@@ -201,13 +201,15 @@ bool FormIndex::Map(int fd, std::string_view identity) {
                        text_size <= bytes.size() &&
                        kHeaderSize + count * 8 + text_size == bytes.size() &&
                        Checksum(bytes.substr(kHeaderSize)) == Get(bytes, kIdentitySize + 16);
-    if (!valid) {
+    // Sorted entries, or the binary search of Forms has no meaning.
+    const auto* entries = reinterpret_cast<const std::uint64_t*>(bytes.data() + kHeaderSize);
+    if (!valid || !std::is_sorted(entries, entries + count)) {
         ::munmap(mapping, bytes.size());
         return false;
     }
     mapping_ = mapping;
     mapping_size_ = bytes.size();
-    entries_ = reinterpret_cast<const std::uint64_t*>(bytes.data() + kHeaderSize);
+    entries_ = entries;
     entry_count_ = count;
     text_ = bytes.substr(kHeaderSize + count * 8);
     return true;
