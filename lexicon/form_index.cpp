@@ -119,7 +119,7 @@ std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed) noexcept {
 }
 
 std::unique_ptr<FormIndex> FormIndex::Open(const Location& location, const Note& note) {
-    const DictionaryFiles files = ReadDictionary(location);
+    DictionaryFiles files = ReadDictionary(location);
     const std::string identity = Identity(files);
     const auto say = [&note](const char* message, std::initializer_list<std::string_view> args) {
         if (note) note(i18n::Format(i18n::Tr(message), args));
@@ -132,6 +132,7 @@ std::unique_ptr<FormIndex> FormIndex::Open(const Location& location, const Note&
         if (found == CacheReader::Kind::Regular && index->Map(reader.fd(), identity)) return index;
     }
     const DictionaryFacts facts = CheckDictionary(location, files.dic, files.aff);
+    files = {};  // the build needs the memory more than their text
     Location expanding = location;
     expanding.unmunch = FindProgram(location.unmunch);
     if (expanding.unmunch.empty()) {
