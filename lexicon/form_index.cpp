@@ -216,36 +216,43 @@ bool FormIndex::Map(int fd, std::string_view identity) {
     return true;
 }
 
-void FormIndex::Build(const Location& location, const DictionaryFacts& facts,
-                      std::string_view identity) {
-    // The forms are read straight into the buffer the index will live in,
-    // then moved up behind the header and the entries.
-    std::vector<char>& text = owned_;
-    ExpandForms(location, facts, text);
-    const std::size_t text_size = text.size();
-
-    std::vector<std::uint64_t> entries;
-    entries.reserve(text_size / 12);
-    const std::string_view forms(text.data(), text_size);
-    for (std::size_t start = 0; start < text_size;) {
+// Calls visit(form, offset) for each form of `forms` (one a line; unmunch
+// writes a form's flags after a slash when it keeps them).
+template <typename Visit>
+void EachForm(std::string_view forms, Visit&& visit) {
+    for (std::size_t start = 0; start < forms.size();) {
         const std::size_t eol = forms.find('\n', start);
         std::string_view form = forms.substr(start, eol - start);
-        // unmunch writes a form's flags after a slash when it keeps them.
         form = form.substr(0, form.find('/'));
-        if (!form.empty()) {
-            entries.push_back(static_cast<std::uint64_t>(KeyHash(dictionary::WordKey(form))) << 32 |
-                              start);
-        }
+        if (!form.empty()) visit(form, start);
         start = eol + 1;
     }
-    std::sort(entries.begin(), entries.end());
+}
 
-    const std::size_t entry_bytes = entries.size() * 8;
-    owned_.resize(kHeaderSize + entry_bytes + text_size);
-    std::memmove(owned_.data() + kHeaderSize + entry_bytes, owned_.data(), text_size);
-    std::memcpy(owned_.data() + kHeaderSize, entries.data(), entry_bytes);
-    entry_count_ = entries.size();
-    entries = {};
+void FormIndex::Build(const Location& location, const DictionaryFacts& facts,
+                      std::string_view identity) {
+    std::vector<char> expanded;
+    ExpandForms(location, facts, expanded);
+    const std::size_t text_size = expanded.size();
+    std::size_t count = 0;
+    EachForm(std::string_view(expanded.data(), text_size),
+             [&count](std::string_view, std::size_t) { ++count; });
+
+    // One buffer of the file's size: the text moved in behind the header and
+    // the entries, which are then made in place (no second copy of either).
+    const std::size_t entry_bytes = count * 8;
+    owned_.assign(kHeaderSize + entry_bytes + text_size, '\0');
+    std::memcpy(owned_.data() + kHeaderSize + entry_bytes, expanded.data(), text_size);
+    expanded = {};
+    const std::string_view forms(owned_.data() + kHeaderSize + entry_bytes, text_size);
+    auto* entries = reinterpret_cast<std::uint64_t*>(owned_.data() + kHeaderSize);
+    std::size_t next = 0;
+    EachForm(forms, [entries, &next](std::string_view form, std::size_t start) {
+        entries[next++] =
+            static_cast<std::uint64_t>(KeyHash(dictionary::WordKey(form))) << 32 | start;
+    });
+    std::sort(entries, entries + count);
+    entry_count_ = count;
     std::string header(identity);
     Put(header, entry_count_);
     Put(header, text_size);
@@ -253,8 +260,8 @@ void FormIndex::Build(const Location& location, const DictionaryFacts& facts,
     Put(header, Checksum(std::string_view(owned_.data() + kHeaderSize, entry_bytes + text_size)));
     header.resize(kHeaderSize, '\0');
     std::memcpy(owned_.data(), header.data(), kHeaderSize);
-    entries_ = reinterpret_cast<const std::uint64_t*>(owned_.data() + kHeaderSize);
-    text_ = std::string_view(owned_.data() + kHeaderSize + entry_bytes, text_size);
+    entries_ = entries;
+    text_ = forms;
 }
 
 void FormIndex::Forms(std::string_view key, std::vector<std::string>& forms) const {
