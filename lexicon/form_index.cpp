@@ -232,11 +232,8 @@ void EachForm(std::string_view forms, Visit&& visit) {
 void FormIndex::Build(const Location& location, const DictionaryFacts& facts,
                       std::string_view identity) {
     std::vector<char> expanded;
-    ExpandForms(location, facts, expanded);
+    const std::size_t count = ExpandForms(location, facts, expanded);
     const std::size_t text_size = expanded.size();
-    std::size_t count = 0;
-    EachForm(std::string_view(expanded.data(), text_size),
-             [&count](std::string_view, std::size_t) { ++count; });
 
     // One buffer of the file's size: the text moved in behind the header and
     // the entries, which are then made in place (no second copy of either).
@@ -247,7 +244,9 @@ void FormIndex::Build(const Location& location, const DictionaryFacts& facts,
     const std::string_view forms(owned_.data() + kHeaderSize + entry_bytes, text_size);
     auto* entries = reinterpret_cast<std::uint64_t*>(owned_.data() + kHeaderSize);
     std::size_t next = 0;
-    EachForm(forms, [entries, &next](std::string_view form, std::size_t start) {
+    // The same lines ExpandForms counted: `next` ends at `count`.
+    EachForm(forms, [entries, count, &next](std::string_view form, std::size_t start) {
+        if (next == count) return;
         entries[next++] =
             static_cast<std::uint64_t>(KeyHash(dictionary::WordKey(form))) << 32 | start;
     });

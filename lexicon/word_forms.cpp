@@ -195,7 +195,8 @@ DictionaryFacts CheckDictionary(const Location& location, std::string_view dic_t
     return facts;
 }
 
-void ExpandForms(const Location& location, const DictionaryFacts& facts, std::vector<char>& forms) {
+std::size_t ExpandForms(const Location& location, const DictionaryFacts& facts,
+                        std::vector<char>& forms) {
     RunUnmunch(location, forms);
     if (!IsUtf8Name(facts.encoding)) {
         const iconv_t converter = ::iconv_open("UTF-8", IconvName(facts.encoding).c_str());
@@ -225,6 +226,7 @@ void ExpandForms(const Location& location, const DictionaryFacts& facts, std::ve
             i18n::TrLater("unmunch gave %s word forms for %s, whose first line promises %s words"),
             {Number(count), location.dic, Number(facts.promised)});
     }
+    return static_cast<std::size_t>(count);
 }
 
 }  // namespace roz::lexicon

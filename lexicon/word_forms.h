@@ -45,8 +45,9 @@ DictionaryFacts CheckDictionary(const Location& location, std::string_view dic_t
 
 // Runs `location.unmunch` (a path to the program) on the checked dictionary
 // and replaces `forms` by the forms in UTF-8, one a line, the last one ending
-// in '\n'. Throws DictionaryInvalid when what it gives is not what it should
-// be, or Error when unmunch cannot be run or fails.
-void ExpandForms(const Location& location, const DictionaryFacts& facts, std::vector<char>& forms);
+// in '\n'; returns their number (lines with a form before any '/'). Throws DictionaryInvalid when
+// what it gives is not what it should be, or Error when unmunch cannot be run or fails.
+std::size_t ExpandForms(const Location& location, const DictionaryFacts& facts,
+                        std::vector<char>& forms);
 
 }  // namespace roz::lexicon
