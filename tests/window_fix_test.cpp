@@ -49,6 +49,7 @@ private slots:
     void f7MendsInPlaceAndCtrlZTakesItBack();
     void contextMenuOffersTheActionLast();
     void missingDictionaryShowsTheErrorBox();
+    void damagedDictionaryShowsTheErrorBox();
 
 private:
     QTemporaryDir cache_;
@@ -124,6 +125,32 @@ void WindowFixTest::missingDictionaryShowsTheErrorBox() {
     qunsetenv("ROZEDAZOZ_DICTIONARY");
     QCOMPARE(errors.Texts().size(), 1);
     QVERIFY2(errors.Texts().front().contains(QStringLiteral("hunspell-cs")),
+             qPrintable(errors.Texts().front()));
+    QCOMPARE(window->Memo2->Text(), restored);
+    QVERIFY(window->isVisible());
+}
+
+void WindowFixTest::damagedDictionaryShowsTheErrorBox() {
+    // A .dic cut short: refused before unmunch runs, with or without hunspell.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString base = folder.filePath(QStringLiteral("cs_CZ"));
+    QFile dic(base + QStringLiteral(".dic")), aff(base + QStringLiteral(".aff"));
+    QVERIFY(dic.open(QIODevice::WriteOnly) && aff.open(QIODevice::WriteOnly));
+    dic.write(
+        "6\n\xC5\x99"
+        "ekl\n\xC5\xBElu");
+    aff.write("SET UTF-8\n");
+    dic.close();
+    aff.close();
+    qputenv("ROZEDAZOZ_DICTIONARY", base.toUtf8());
+    ErrorBoxes errors;
+    auto window = AfterReverseRun(kChat);
+    const QString restored = window->Memo2->Text();
+    QTest::keyClick(window->Memo1, Qt::Key_F7);
+    qunsetenv("ROZEDAZOZ_DICTIONARY");
+    QCOMPARE(errors.Texts().size(), 1);
+    QVERIFY2(errors.Texts().front().contains(base + QStringLiteral(".dic is cut short")),
              qPrintable(errors.Texts().front()));
     QCOMPARE(window->Memo2->Text(), restored);
     QVERIFY(window->isVisible());
