@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "dictionary_fixture.h"
-#include "kudrnej_runner.h"
 
 namespace roz::testing {
 namespace {
@@ -185,18 +184,7 @@ TEST_F(DictionaryCache, FirstUsesAtOnceBuildOnce) {
 TEST_F(DictionaryCache, KudrnejSaysInOneLineThatTheCacheCannotBeWritten) {
     const fs::path not_a_folder = folder_ / "not-a-folder";
     Spill(not_a_folder, "");
-    Spill(folder_ / "in", kFixtureChat);
-    ASSERT_EQ(
-        ::setenv("ROZEDAZOZ_DICTIONARY", fs::path(location_.dic).replace_extension().c_str(), 1),
-        0);
-    ASSERT_EQ(::setenv("XDG_CACHE_HOME", not_a_folder.c_str(), 1), 0);
-    const Outcome outcome = RunKudrnej(KUDRNEJ_PATH, {.args = {"-r", "--fix"},
-                                                      .input = folder_ / "in",
-                                                      .output = folder_ / "out",
-                                                      .errors = folder_ / "err",
-                                                      .folder = folder_});
-    ::unsetenv("ROZEDAZOZ_DICTIONARY");
-    ::unsetenv("XDG_CACHE_HOME");
+    const Outcome outcome = RunFix(kFixtureChat, not_a_folder);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, kFixtureMended);
     EXPECT_EQ(outcome.err, "kudrnej: cannot write the cache " + not_a_folder.string() +

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "dictionary_fixture.h"
-#include "kudrnej_runner.h"
 #include "lexicon/word_forms.h"
 
 namespace roz::testing {
@@ -93,18 +92,7 @@ TEST_F(DictionaryCheck, DamagedOrForeignDictionaryIsRefusedNamingTheFile) {
 
 TEST_F(DictionaryCheck, KudrnejRefusesADamagedDictionaryWithExitOne) {
     Spill(location_.dic, "6\nřekl\nžlu");
-    Spill(folder_ / "in", "rekl");
-    ASSERT_EQ(
-        ::setenv("ROZEDAZOZ_DICTIONARY", fs::path(location_.dic).replace_extension().c_str(), 1),
-        0);
-    ASSERT_EQ(::setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1), 0);
-    const Outcome outcome = RunKudrnej(KUDRNEJ_PATH, {.args = {"-r", "--fix"},
-                                                      .input = folder_ / "in",
-                                                      .output = folder_ / "out",
-                                                      .errors = folder_ / "err",
-                                                      .folder = folder_});
-    ::unsetenv("ROZEDAZOZ_DICTIONARY");
-    ::unsetenv("XDG_CACHE_HOME");
+    const Outcome outcome = RunFix("rekl", folder_ / "cache");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,

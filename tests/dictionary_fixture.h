@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kudrnej_runner.h"
 #include "lexicon/lexicon.h"
 
 namespace roz::testing {
@@ -89,6 +90,22 @@ protected:
         notes_.clear();
         return lexicon::Fixer::Open(location,
                                     [this](const std::string& line) { notes_.push_back(line); });
+    }
+
+    // The real kudrnej -r --fix on `input`, over the dictionary of location_
+    // with the cache folder `cache_home` (as XDG_CACHE_HOME).
+    Outcome RunFix(const std::string& input, const fs::path& cache_home) {
+        Spill(folder_ / "in", input);
+        ::setenv("ROZEDAZOZ_DICTIONARY", fs::path(location_.dic).replace_extension().c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
+        Outcome outcome = RunKudrnej(KUDRNEJ_PATH, {.args = {"-r", "--fix"},
+                                                    .input = folder_ / "in",
+                                                    .output = folder_ / "out",
+                                                    .errors = folder_ / "err",
+                                                    .folder = folder_});
+        ::unsetenv("ROZEDAZOZ_DICTIONARY");
+        ::unsetenv("XDG_CACHE_HOME");
+        return outcome;
     }
 
     // The files beside the cache whose names begin with the cache's + ".new".

@@ -115,19 +115,28 @@ void WindowFixTest::contextMenuOffersTheActionLast() {
     QCOMPARE(window->Memo2->Text(), restored);
 }
 
-void WindowFixTest::missingDictionaryShowsTheErrorBox() {
-    // Runs with or without hunspell-cs: the dictionary is pointed elsewhere.
-    qputenv("ROZEDAZOZ_DICTIONARY", QByteArray("/nonexistent/rozedazoz/cs_CZ"));
+namespace {
+
+// F7 with ROZEDAZOZ_DICTIONARY set to `dictionary`: one error box whose text
+// holds `part`, the result box as it was and the window still there.
+void ExpectErrorBoxOnF7(const QByteArray& dictionary, const QString& part) {
+    qputenv("ROZEDAZOZ_DICTIONARY", dictionary);
     ErrorBoxes errors;
     auto window = AfterReverseRun(kChat);
     const QString restored = window->Memo2->Text();
     QTest::keyClick(window->Memo1, Qt::Key_F7);
     qunsetenv("ROZEDAZOZ_DICTIONARY");
     QCOMPARE(errors.Texts().size(), 1);
-    QVERIFY2(errors.Texts().front().contains(QStringLiteral("hunspell-cs")),
-             qPrintable(errors.Texts().front()));
+    QVERIFY2(errors.Texts().front().contains(part), qPrintable(errors.Texts().front()));
     QCOMPARE(window->Memo2->Text(), restored);
     QVERIFY(window->isVisible());
+}
+
+}  // namespace
+
+void WindowFixTest::missingDictionaryShowsTheErrorBox() {
+    // Runs with or without hunspell-cs: the dictionary is pointed elsewhere.
+    ExpectErrorBoxOnF7("/nonexistent/rozedazoz/cs_CZ", QStringLiteral("hunspell-cs"));
 }
 
 void WindowFixTest::damagedDictionaryShowsTheErrorBox() {
@@ -143,17 +152,7 @@ void WindowFixTest::damagedDictionaryShowsTheErrorBox() {
     aff.write("SET UTF-8\n");
     dic.close();
     aff.close();
-    qputenv("ROZEDAZOZ_DICTIONARY", base.toUtf8());
-    ErrorBoxes errors;
-    auto window = AfterReverseRun(kChat);
-    const QString restored = window->Memo2->Text();
-    QTest::keyClick(window->Memo1, Qt::Key_F7);
-    qunsetenv("ROZEDAZOZ_DICTIONARY");
-    QCOMPARE(errors.Texts().size(), 1);
-    QVERIFY2(errors.Texts().front().contains(base + QStringLiteral(".dic is cut short")),
-             qPrintable(errors.Texts().front()));
-    QCOMPARE(window->Memo2->Text(), restored);
-    QVERIFY(window->isVisible());
+    ExpectErrorBoxOnF7(base.toUtf8(), base + QStringLiteral(".dic is cut short"));
 }
 
 }  // namespace roz::testing
