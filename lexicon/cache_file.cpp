@@ -61,7 +61,6 @@ int MakeGuardedTemporary(std::string& name_template, bool& guarded) {
     const BlockedSignals blocked;
     const int fd = ::mkstemp(name_template.data());
     if (fd < 0) return -1;
-    ::fchmod(fd, 0600);
     int expected = kFree;
     guarded = name_template.size() < sizeof guarded_name &&
               guard_state.compare_exchange_strong(expected, kClaimed);
@@ -128,9 +127,10 @@ void RemoveStaleTemporaries(const std::string& path) {
 CacheReader::CacheReader(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        // ELOOP: a symbolic link; ENXIO: a socket; EISDIR cannot happen for
-        // O_RDONLY. Anything there but unreadable is passed over as well.
-        kind_ = errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Other;
+        // ELOOP: a symbolic link; ENXIO: a socket. A file that cannot be
+        // opened otherwise (no right to read it) is as good as missing: the
+        // new cache replaces it where the folder lets it.
+        kind_ = errno == ELOOP || errno == ENXIO ? Kind::Other : Kind::Missing;
         return;
     }
     struct stat info {};
