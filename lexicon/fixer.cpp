@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include <cstdlib>
-
 #include "dictionary/mender.h"
 #include "dictionary/word_counts.h"
 #include "engine/compiled.h"
@@ -10,11 +8,6 @@
 
 namespace roz::lexicon {
 namespace {
-
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : "";
-}
 
 class SystemFixer : public Fixer {
 public:
@@ -34,20 +27,6 @@ private:
 };
 
 }  // namespace
-
-Location SystemLocation() {
-    Location location;
-    std::string base = Environment("ROZEDAZOZ_DICTIONARY");
-    if (base.empty()) base = "/usr/share/hunspell/cs_CZ";
-    location.dic = base + ".dic";
-    location.aff = base + ".aff";
-    std::string cache = Environment("XDG_CACHE_HOME");
-    if (cache.empty()) cache = Environment("HOME") + "/.cache";
-    location.cache = cache + "/rozedazoz/cs_CZ.forms";
-    location.unmunch = Environment("ROZEDAZOZ_UNMUNCH");
-    if (location.unmunch.empty()) location.unmunch = "unmunch";
-    return location;
-}
 
 std::unique_ptr<Fixer> Fixer::Open(const Location& location, const Note& note) {
     return std::make_unique<SystemFixer>(FormIndex::Open(location, note));

@@ -118,6 +118,7 @@ private slots:
     void f7MendsInPlaceAndCtrlZTakesItBack();
     void contextMenuOffersTheActionLast();
     void missingDictionaryShowsTheErrorBox();
+    void damagedDictionaryShowsTheErrorBox();
 
 private:
     QTemporaryDir cache_;
@@ -323,19 +324,44 @@ void WindowFixTest::contextMenuOffersTheActionLast() {
     QCOMPARE(window->Memo2->Text(), restored);
 }
 
-void WindowFixTest::missingDictionaryShowsTheErrorBox() {
-    // Runs with or without hunspell-cs: the dictionary is pointed elsewhere.
-    qputenv("ROZEDAZOZ_DICTIONARY", QByteArray("/nonexistent/rozedazoz/cs_CZ"));
+namespace {
+
+// F7 with ROZEDAZOZ_DICTIONARY set to `dictionary`: one error box whose text
+// holds `part`, the result box as it was and the window still there.
+void ExpectErrorBoxOnF7(const QByteArray& dictionary, const QString& part) {
+    qputenv("ROZEDAZOZ_DICTIONARY", dictionary);
     ErrorBoxes errors;
     auto window = AfterReverseRun(kChat);
     const QString restored = window->Memo2->Text();
     QTest::keyClick(window->Memo1, Qt::Key_F7);
     QTRY_COMPARE(errors.Texts().size(), 1);
     qunsetenv("ROZEDAZOZ_DICTIONARY");
-    QVERIFY2(errors.Texts().front().contains(QStringLiteral("hunspell-cs")),
-             qPrintable(errors.Texts().front()));
+    QVERIFY2(errors.Texts().front().contains(part), qPrintable(errors.Texts().front()));
     QCOMPARE(window->Memo2->Text(), restored);
     QVERIFY(window->isVisible());
+}
+
+}  // namespace
+
+void WindowFixTest::missingDictionaryShowsTheErrorBox() {
+    // Runs with or without hunspell-cs: the dictionary is pointed elsewhere.
+    ExpectErrorBoxOnF7("/nonexistent/rozedazoz/cs_CZ", QStringLiteral("hunspell-cs"));
+}
+
+void WindowFixTest::damagedDictionaryShowsTheErrorBox() {
+    // A .dic cut short: refused before unmunch runs, with or without hunspell.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString base = folder.filePath(QStringLiteral("cs_CZ"));
+    QFile dic(base + QStringLiteral(".dic")), aff(base + QStringLiteral(".aff"));
+    QVERIFY(dic.open(QIODevice::WriteOnly) && aff.open(QIODevice::WriteOnly));
+    dic.write(
+        "6\n\xC5\x99"
+        "ekl\n\xC5\xBElu");
+    aff.write("SET UTF-8\n");
+    dic.close();
+    aff.close();
+    ExpectErrorBoxOnF7(base.toUtf8(), base + QStringLiteral(".dic is cut short"));
 }
 
 }  // namespace roz::testing
