@@ -26,12 +26,11 @@ ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils
 # runs on Node.js and needs acorn), and its browser tests and benchmark drive
 # headless Chromium through Selenium.
 # The dictionary mode's data file is made from the Czech dictionary with
-# unmunch, its icons drawn with rsvg-convert. The accessibility checker
-# (axe-core) comes from the npm registry at build time (tests/web/package.json);
-# npm is Debian's unless a Node.js that brings its own is installed.
+# unmunch, its icons drawn with rsvg-convert. The accessibility checker the
+# tests run (axe-core) is kept in tests/web/vendor/, so nothing is fetched
+# from outside Debian.
 ROZ_WEB_PACKAGES=(emscripten node-acorn chromium chromium-driver python3-selenium
     hunspell-cs hunspell-tools librsvg2-bin)
-command -v npm >/dev/null 2>&1 || ROZ_WEB_PACKAGES+=(npm)
 
 roz_missing_packages() {
     local pkg

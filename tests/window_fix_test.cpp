@@ -162,8 +162,8 @@ void WindowFixTest::f7OnEachTab() {
 
     QTest::keyClick(window->Memo1, Qt::Key_F7);
     const QString expected = mends ? result.toUpper() : result;
-    QTRY_COMPARE(window->Memo2->Text(), expected);
-    QTRY_VERIFY(!window->BackgroundMend().Busy());
+    ROZ_TRY_COMPARE(window->Memo2->Text(), expected, 5000);
+    ROZ_TRY_VERIFY(!window->BackgroundMend().Busy(), 5000);
     QCOMPARE(fake->Calls(), mends ? 1 : 0);
     QCOMPARE(errors.Texts(), QStringList());
 
@@ -187,7 +187,7 @@ void WindowFixTest::mendLeavesTheEventLoopRunning() {
     const QString restored = window->Memo2->Text();
 
     QTest::keyClick(window->Memo1, Qt::Key_F7);
-    QTRY_COMPARE(fake->Calls(), 1);
+    ROZ_TRY_COMPARE(fake->Calls(), 1, 5000);
     QVERIFY(fake->Thread() != std::this_thread::get_id());
     QVERIFY(window->BackgroundMend().Busy());
     QVERIFY(!window->actOpravit->isEnabled());
@@ -197,13 +197,13 @@ void WindowFixTest::mendLeavesTheEventLoopRunning() {
     // The mend is held at its gate; timers and typing still get through.
     bool fired = false;
     QTimer::singleShot(20, window.get(), [&fired] { fired = true; });
-    QTRY_VERIFY(fired);
+    ROZ_TRY_VERIFY(fired, 5000);
     TypeText(window->Memo1, QStringLiteral("!"));
     QCOMPARE(window->Memo1->Text(), kChat + u'!');
     QCOMPARE(window->Memo2->Text(), restored);
 
     fake->Open();
-    QTRY_COMPARE(window->Memo2->Text(), restored.toUpper());
+    ROZ_TRY_COMPARE(window->Memo2->Text(), restored.toUpper(), 5000);
     QVERIFY(!window->BackgroundMend().Busy());
     QVERIFY(window->actOpravit->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
@@ -238,12 +238,12 @@ void WindowFixTest::windowUsedDuringTheMend() {
         // A first mend, so that Ctrl+Z in the result box has a step to undo.
         FakeDictionary first(*window);
         QTest::keyClick(window->Memo1, Qt::Key_F7);
-        QTRY_VERIFY(!window->BackgroundMend().Busy());
+        ROZ_TRY_VERIFY(!window->BackgroundMend().Busy(), 5000);
     }
     FakeDictionary fake(*window, /*open=*/false);
     const QString before = window->Memo2->Text();
     QTest::keyClick(window->Memo1, Qt::Key_F7);
-    QTRY_COMPARE(fake->Calls(), 1);
+    ROZ_TRY_COMPARE(fake->Calls(), 1, 5000);
 
     switch (meanwhile) {
         case Meanwhile::PressF7Again:
@@ -269,7 +269,7 @@ void WindowFixTest::windowUsedDuringTheMend() {
     QCOMPARE(shown == before, applied);
 
     fake->Open();
-    QTRY_VERIFY(!window->BackgroundMend().Busy());
+    ROZ_TRY_VERIFY(!window->BackgroundMend().Busy(), 5000);
     QTest::qWait(20);  // nothing else arrives later
     QCOMPARE(window->Memo2->Text(), applied ? before.toUpper() : shown);
     QCOMPARE(fake->Calls(), 1);
@@ -286,7 +286,7 @@ void WindowFixTest::f7MendsInPlaceAndCtrlZTakesItBack() {
 
     QTest::keyClick(window->Memo1, Qt::Key_F7);
     // The first mend builds the test's cache of the dictionary.
-    QTRY_COMPARE_WITH_TIMEOUT(window->Memo2->Text(), kMended, 120'000);
+    ROZ_TRY_COMPARE(window->Memo2->Text(), kMended, 120'000);
     QCOMPARE(errors.Texts(), QStringList());
     QCOMPARE(window->Memo1->Text(), kChat);  // the source box is not touched
     QCOMPARE(window->btnpreloz->text(), QStringLiteral("Dekudrnej"));
@@ -316,7 +316,7 @@ void WindowFixTest::contextMenuOffersTheActionLast() {
     QVERIFY(actions.size() >= 2 && actions[actions.size() - 2]->isSeparator());
     fix->trigger();
     menu->close();
-    QTRY_COMPARE_WITH_TIMEOUT(window->Memo2->Text(), kMended, 120'000);
+    ROZ_TRY_COMPARE(window->Memo2->Text(), kMended, 120'000);
     QCOMPARE(errors.Texts(), QStringList());
 
     Click(window->Memo2);
@@ -334,7 +334,7 @@ void ExpectErrorBoxOnF7(const QByteArray& dictionary, const QString& part) {
     auto window = AfterReverseRun(kChat);
     const QString restored = window->Memo2->Text();
     QTest::keyClick(window->Memo1, Qt::Key_F7);
-    QTRY_COMPARE(errors.Texts().size(), 1);
+    ROZ_TRY_COMPARE(errors.Texts().size(), 1, 5000);
     qunsetenv("ROZEDAZOZ_DICTIONARY");
     QVERIFY2(errors.Texts().front().contains(part), qPrintable(errors.Texts().front()));
     QCOMPARE(window->Memo2->Text(), restored);

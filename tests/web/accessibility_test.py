@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """The page checked by axe-core, and used by keyboard alone, in headless Chromium.
 
-axe-core (installed from the npm registry, tests/web/package.json) runs in
+axe-core (tests/web/vendor/axe-core/, as its npm package ships it) runs in
 the page on both tabs, in both colour schemes, at a phone's 360 pixels and at
 a desktop's width, with the dictionary mode's box ticked on the reverse tab;
 it must report no violation of any rule it checks. Then every control is
@@ -10,7 +10,7 @@ reached with Tab (and the tab strip with its arrow keys) and a mended reverse
 run is made with keys only.
 
     accessibility_test.py --site build-web/site --kudrnej build/bin/kudrnej \\
-        --screenshots build-web/screenshots --axe build-web/tests/web/npm/.../axe.min.js
+        --screenshots build-web/screenshots --axe tests/web/vendor/axe-core/axe.min.js
 """
 
 import sys
