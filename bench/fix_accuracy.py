@@ -49,7 +49,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts"))
-from make_word_counts import SOURCE_PACKAGES  # noqa: E402
+from czech_sources import SOURCE_PACKAGES  # noqa: E402
 
 CACHE = Path(os.environ.get("XDG_CACHE_HOME", Path.home() / ".cache")) / "rozedazoz-heldout"
 HELD_OUT = {

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Makes mending/data/bigrams.tsv and trigrams.tsv, the word n-gram counts
+the dictionary mode's language model learns from, from the Czech texts of
+the Debian packages that scripts/czech_sources.py pins (the npm word lists
+rank words, they are no text, and are not read here).
+
+    scripts/make_language_model.py              # fetch, count, write both tables
+    scripts/make_language_model.py --offline --output-folder /tmp/lm
+                                                # only from cached sources; exit 3 if missing
+
+Tables, most frequent first (ties by the tokens):
+  bigrams.tsv   "w1<TAB>w2<TAB>count", pairs counted at least BIGRAM_MIN times;
+  trigrams.tsv  "w1<TAB>w2<TAB>w3<TAB>count", at least TRIGRAM_MIN times.
+Tokens (tokens() below): words in lower case with their diacritics; "<s>"
+opens and "</s>" closes a sentence; the marks , . ! ? : ; ( ) " „ “ – - …
+are tokens of their own ("..." and longer runs of full stops are "…", ” is
+“ and — is –); a number is "<num>" ("12", "3.14", "1,5"); any other
+character separates tokens and is no token. A sentence ends after . ! ? or …
+(and the quotes or brackets that close with it) when a word with a capital,
+a quote, a bracket or a dash follows, not before a lower-case word, a number
+or a comma ("např. tak"), and at a paragraph's end: a blank line, the end
+of a catalogue's message. Sentences that are English (two words or more, a
+third of them English function words) are left out, and so are English
+lines, and a sentence that
+recurs word for word counts MAX_REPEAT times at most.
+"""
+
+import argparse
+import re
+import sys
+from collections import Counter
+from pathlib import Path
+
+from czech_sources import DEFAULT_CACHE, debian_texts, fetch, log
+
+ROOT = Path(__file__).resolve().parent.parent
+DEFAULT_FOLDER = ROOT / "mending" / "data"
+BIGRAM_MIN = 2
+TRIGRAM_MIN = 2
+# A sentence repeated word for word (a help page's header, a menu's label,
+# "Ano.") is counted this many times at most.
+MAX_REPEAT = 3
+
+TOKEN = re.compile(r"(?P<word>[^\W\d_]+)|(?P<num>\d+(?:[.,:]\d+)*)|(?P<dots>\.{2,})|(?P<mark>[,.!?:;()\"„“”–—…-])")
+WORD = re.compile(r"[^\W\d_]+")
+MARK_AS = {"”": "“", "—": "–"}
+ENDS = {".", "!", "?", "…"}
+CLOSING = {'"', "“", ")"}
+OPENING = {'"', "„", "(", "–", "—", "-"}
+# Words of English that Czech does not have: a sentence where they are a
+# third of the words is an untranslated one.
+ENGLISH = frozenset("the of and is are you your for this that with from will can it if or an not be which "
+                    "was were has have".split())
+
+
+def paragraphs(text):
+    """The paragraphs of a text, its English lines left out."""
+    for paragraph in re.split(r"\n\s*\n", text):
+        lines = [line for line in paragraph.splitlines() if not english(WORD.findall(line.lower()))]
+        if any(line.strip() for line in lines):
+            yield "\n".join(lines)
+
+
+def tokens(paragraph):
+    """The sentences of a paragraph as lists of tokens.
+
+    >>> tokens("Ahoj, jak se máš? Mám 2 psy... a „kočku“.")
+    [['ahoj', ',', 'jak', 'se', 'máš', '?'], ['mám', '<num>', 'psy', '…', 'a', '„', 'kočku', '“', '.']]
+    """
+    sentences, sentence = [], []
+    ended = False
+    for match in TOKEN.finditer(paragraph):
+        kind, text = match.lastgroup, match.group()
+        if ended and not (kind == "mark" and (text in ENDS or MARK_AS.get(text, text) in CLOSING)):
+            # After an end mark a sentence starts with a capital, a quote, a
+            # bracket or a dash; a lower-case word, a number or a comma goes
+            # on ("např. tak", "atd., a").
+            if (kind == "word" and not text[0].islower()) or (kind == "mark" and text in OPENING):
+                sentences.append(sentence)
+                sentence = []
+            ended = False
+        if kind == "word":
+            sentence.append(text.lower())
+        elif kind == "num":
+            sentence.append("<num>")
+        else:
+            mark = "…" if kind == "dots" else MARK_AS.get(text, text)
+            sentence.append(mark)
+            ended = ended or mark in ENDS
+    if sentence:
+        sentences.append(sentence)
+    return [s for s in sentences if not english(s)]
+
+
+def english(sentence):
+    words = [t for t in sentence if t[0].isalpha()]  # tokens of letters
+    return len(words) >= 2 and 3 * sum(w in ENGLISH for w in words) >= len(words)
+
+
+def count(files):
+    bigrams, trigrams, seen = Counter(), Counter(), Counter()
+    words = 0
+    for deb in files:
+        log(f"counting {deb.name}")
+        for text in debian_texts(deb):
+            for paragraph in paragraphs(text):
+                for sentence in tokens(paragraph):
+                    key = "\t".join(sentence)
+                    seen[key] += 1
+                    if seen[key] > MAX_REPEAT:
+                        continue
+                    words += len(sentence)
+                    seq = ["<s>"] + sentence + ["</s>"]
+                    bigrams.update(f"{a}\t{b}" for a, b in zip(seq, seq[1:]))
+                    trigrams.update(f"{a}\t{b}\t{c}" for a, b, c in zip(seq, seq[1:], seq[2:]))
+    log(f"{words} tokens, {len(bigrams)} pairs, {len(trigrams)} triples")
+    return bigrams, trigrams
+
+
+def write(counter, least, output):
+    rows = sorted(((key, n) for key, n in counter.items() if n >= least), key=lambda r: (-r[1], r[0]))
+    with open(output, "w", encoding="utf-8", newline="\n") as f:
+        for key, n in rows:
+            f.write(f"{key}\t{n}\n")
+    log(f"{output}: {len(rows)} rows")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cache", type=Path, default=DEFAULT_CACHE, help="folder of the fetched sources")
+    parser.add_argument("--output-folder", type=Path, default=DEFAULT_FOLDER)
+    parser.add_argument("--offline", action="store_true", help="use cached sources only; exit 3 when one is missing")
+    args = parser.parse_args()
+    files = fetch(args.cache, args.offline)
+    if files is None:
+        log(f"sources not cached in {args.cache}")
+        return 3
+    bigrams, trigrams = count(files[:-1])
+    args.output_folder.mkdir(parents=True, exist_ok=True)
+    write(bigrams, BIGRAM_MIN, args.output_folder / "bigrams.tsv")
+    del bigrams
+    write(trigrams, TRIGRAM_MIN, args.output_folder / "trigrams.tsv")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
