@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Makes mending/data/bigrams.tsv and trigrams.tsv, the word n-gram counts
+"""Makes mending/data/bigrams.tsv, trigrams.tsv and suffix_bigrams.tsv, the n-gram counts
 the dictionary mode's language model learns from, from the Czech texts of
 the Debian packages that scripts/czech_sources.py pins (the npm word lists
 rank words, they are no text, and are not read here).
@@ -11,7 +11,11 @@ rank words, they are no text, and are not read here).
 
 Tables, most frequent first (ties by the tokens):
   bigrams.tsv   "w1<TAB>w2<TAB>count", pairs counted at least BIGRAM_MIN times;
-  trigrams.tsv  "w1<TAB>w2<TAB>w3<TAB>count", at least TRIGRAM_MIN times.
+  trigrams.tsv  "w1<TAB>w2<TAB>w3<TAB>count", at least TRIGRAM_MIN times;
+  suffix_bigrams.tsv  "c1<TAB>c2<TAB>count" over the same pairs, each token
+                taken as its class (suffix_class(): "~ou" for a word of three
+                letters or more ending in "ou", a shorter word and every other
+                token itself), at least BIGRAM_MIN times.
 Tokens (tokens() below): words in lower case with their diacritics; "<s>"
 opens and "</s>" closes a sentence; the marks , . ! ? : ; ( ) " „ “ – - …
 are tokens of their own ("..." and longer runs of full stops are "…", ” is
@@ -93,13 +97,20 @@ def tokens(paragraph):
     return [s for s in sentences if not english(s)]
 
 
+def suffix_class(token):
+    """A word of three letters or more as its last two, marked by "~"
+    ("krásnou" -> "~ou"); a shorter word, a mark, <s>, </s> and <num> as
+    themselves."""
+    return "~" + token[-2:] if len(token) > 2 and token[0].isalpha() else token
+
+
 def english(sentence):
     words = [t for t in sentence if t[0].isalpha()]  # tokens of letters
     return len(words) >= 2 and 3 * sum(w in ENGLISH for w in words) >= len(words)
 
 
 def count(files):
-    bigrams, trigrams, seen = Counter(), Counter(), Counter()
+    bigrams, trigrams, suffixes, seen = Counter(), Counter(), Counter(), Counter()
     words = 0
     for deb in files:
         log(f"counting {deb.name}")
@@ -114,8 +125,10 @@ def count(files):
                     seq = ["<s>"] + sentence + ["</s>"]
                     bigrams.update(f"{a}\t{b}" for a, b in zip(seq, seq[1:]))
                     trigrams.update(f"{a}\t{b}\t{c}" for a, b, c in zip(seq, seq[1:], seq[2:]))
+                    classes = [suffix_class(t) for t in seq]
+                    suffixes.update(f"{a}\t{b}" for a, b in zip(classes, classes[1:]))
     log(f"{words} tokens, {len(bigrams)} pairs, {len(trigrams)} triples")
-    return bigrams, trigrams
+    return bigrams, trigrams, suffixes
 
 
 def write(counter, least, output):
@@ -136,11 +149,11 @@ def main():
     if files is None:
         log(f"sources not cached in {args.cache}")
         return 3
-    bigrams, trigrams = count(files[:-1])
+    bigrams, trigrams, suffixes = count(files[:-1])
     args.output_folder.mkdir(parents=True, exist_ok=True)
     write(bigrams, BIGRAM_MIN, args.output_folder / "bigrams.tsv")
-    del bigrams
     write(trigrams, TRIGRAM_MIN, args.output_folder / "trigrams.tsv")
+    write(suffixes, BIGRAM_MIN, args.output_folder / "suffix_bigrams.tsv")
     return 0
 
 
