@@ -10,7 +10,9 @@ rank words, they are no text, and are not read here).
                                                 # only from cached sources; exit 3 if missing
 
 Tables, most frequent first (ties by the tokens):
-  bigrams.tsv   "w1<TAB>w2<TAB>count", pairs counted at least BIGRAM_MIN times;
+  bigrams.tsv   "w1<TAB>w2<TAB>count", every pair (BIGRAM_MIN 1: a pair seen
+                once tells a smoothed model how many words follow a word,
+                and on the development texts it paid 0.2 to 0.5 points);
   trigrams.tsv  "w1<TAB>w2<TAB>w3<TAB>count", at least TRIGRAM_MIN times;
   suffix_bigrams.tsv  "c1<TAB>c2<TAB>count" over the same pairs, each token
                 taken as its class (suffix_class(): "~ou" for a word of three
@@ -40,7 +42,7 @@ from czech_sources import DEFAULT_CACHE, debian_texts, fetch, log
 
 ROOT = Path(__file__).resolve().parent.parent
 DEFAULT_FOLDER = ROOT / "mending" / "data"
-BIGRAM_MIN = 2
+BIGRAM_MIN = 1  # no pruning
 TRIGRAM_MIN = 2
 # A sentence repeated word for word (a help page's header, a menu's label,
 # "Ano.") is counted this many times at most.
@@ -144,6 +146,8 @@ def main():
     parser.add_argument("--cache", type=Path, default=DEFAULT_CACHE, help="folder of the fetched sources")
     parser.add_argument("--output-folder", type=Path, default=DEFAULT_FOLDER)
     parser.add_argument("--offline", action="store_true", help="use cached sources only; exit 3 when one is missing")
+    parser.add_argument("--bigram-min", type=int, default=BIGRAM_MIN, help="prune pairs seen fewer times")
+    parser.add_argument("--trigram-min", type=int, default=TRIGRAM_MIN, help="prune triples seen fewer times")
     args = parser.parse_args()
     files = fetch(args.cache, args.offline)
     if files is None:
@@ -151,9 +155,9 @@ def main():
         return 3
     bigrams, trigrams, suffixes = count(files[:-1])
     args.output_folder.mkdir(parents=True, exist_ok=True)
-    write(bigrams, BIGRAM_MIN, args.output_folder / "bigrams.tsv")
-    write(trigrams, TRIGRAM_MIN, args.output_folder / "trigrams.tsv")
-    write(suffixes, BIGRAM_MIN, args.output_folder / "suffix_bigrams.tsv")
+    write(bigrams, args.bigram_min, args.output_folder / "bigrams.tsv")
+    write(trigrams, args.trigram_min, args.output_folder / "trigrams.tsv")
+    write(suffixes, args.bigram_min, args.output_folder / "suffix_bigrams.tsv")
     return 0
 
 
