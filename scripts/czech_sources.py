@@ -13,6 +13,7 @@ the script. A package kept apart for measuring (HELD_OUT, DEVELOPMENT) is
 refused as a source.
 """
 
+import argparse
 import gettext
 import gzip
 import hashlib
@@ -136,6 +137,23 @@ def fetch(cache, offline):
         if actual != digest:
             sys.exit(f"{cache / name}: sha256 {actual}, expected {digest}")
     return [cache / name for name, _ in wanted]
+
+
+def command_line(description, outputs):
+    """The options of a script that counts from the sources: --cache,
+    --offline and `outputs`, (flag, default, help) each; returns the parsed
+    options and the fetched files, or None for the files when they are not
+    cached and --offline says not to fetch them (the script then exits 3)."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cache", type=Path, default=DEFAULT_CACHE, help="folder of the fetched sources")
+    parser.add_argument("--offline", action="store_true", help="use cached sources only; exit 3 when one is missing")
+    for flag, default, text in outputs:
+        parser.add_argument(flag, type=type(default), default=default, help=text)
+    args = parser.parse_args()
+    files = fetch(args.cache, args.offline)
+    if files is None:
+        log(f"sources not cached in {args.cache}")
+    return args, files
 
 
 def debian_version(name):

@@ -32,13 +32,12 @@ lines, and a sentence that
 recurs word for word counts MAX_REPEAT times at most.
 """
 
-import argparse
 import re
 import sys
 from collections import Counter
 from pathlib import Path
 
-from czech_sources import DEFAULT_CACHE, debian_texts, fetch, log
+from czech_sources import command_line, debian_texts, log
 
 ROOT = Path(__file__).resolve().parent.parent
 DEFAULT_FOLDER = ROOT / "mending" / "data"
@@ -142,16 +141,11 @@ def write(counter, least, output):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--cache", type=Path, default=DEFAULT_CACHE, help="folder of the fetched sources")
-    parser.add_argument("--output-folder", type=Path, default=DEFAULT_FOLDER)
-    parser.add_argument("--offline", action="store_true", help="use cached sources only; exit 3 when one is missing")
-    parser.add_argument("--bigram-min", type=int, default=BIGRAM_MIN, help="prune pairs seen fewer times")
-    parser.add_argument("--trigram-min", type=int, default=TRIGRAM_MIN, help="prune triples seen fewer times")
-    args = parser.parse_args()
-    files = fetch(args.cache, args.offline)
+    args, files = command_line(__doc__, [
+        ("--output-folder", DEFAULT_FOLDER, "where the tables go"),
+        ("--bigram-min", BIGRAM_MIN, "prune pairs seen fewer times"),
+        ("--trigram-min", TRIGRAM_MIN, "prune triples seen fewer times")])
     if files is None:
-        log(f"sources not cached in {args.cache}")
         return 3
     bigrams, trigrams, suffixes = count(files[:-1])
     args.output_folder.mkdir(parents=True, exist_ok=True)
@@ -159,7 +153,6 @@ def main():
     write(trigrams, args.trigram_min, args.output_folder / "trigrams.tsv")
     write(suffixes, args.bigram_min, args.output_folder / "suffix_bigrams.tsv")
     return 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

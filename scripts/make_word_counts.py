@@ -29,7 +29,6 @@ input: "True", "String" of a Basic program), whose capitals are a program's,
 not those of Czech prose.
 """
 
-import argparse
 import hashlib
 import re
 import sys
@@ -38,7 +37,7 @@ import unicodedata
 from collections import Counter
 from pathlib import Path
 
-from czech_sources import CODE_CLOSE, CODE_OPEN, DEFAULT_CACHE, debian_texts, fetch, log
+from czech_sources import CODE_CLOSE, CODE_OPEN, command_line, debian_texts, log
 
 ROOT = Path(__file__).resolve().parent.parent
 DEFAULT_OUTPUT = ROOT / "mending" / "data" / "word_counts.tsv"
@@ -169,18 +168,11 @@ def write(counts, capitals, lowers, uppers, output):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--cache", type=Path, default=DEFAULT_CACHE, help="folder of the fetched sources")
-    parser.add_argument("--output", type=Path, default=DEFAULT_OUTPUT)
-    parser.add_argument("--offline", action="store_true", help="use cached sources only; exit 3 when one is missing")
-    args = parser.parse_args()
-    files = fetch(args.cache, args.offline)
+    args, files = command_line(__doc__, [("--output", DEFAULT_OUTPUT, "the table to write")])
     if files is None:
-        log(f"sources not cached in {args.cache}")
         return 3
     write(*build(files), args.output)
     return 0
-
 
 if __name__ == "__main__":
     sys.exit(main())
