@@ -23,7 +23,7 @@ from collections import Counter
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts"))
-from make_language_model import ENGLISH  # noqa: E402
+from make_language_model import english  # noqa: E402
 
 WORD = re.compile(r"[^\W\d_]+")
 CZECH_LETTER = re.compile("[áčďéěíňóřšťúůýž]", re.IGNORECASE)
@@ -33,22 +33,16 @@ SENTENCE_END = re.compile(r"[.!?…](?=\s|$)")
 
 
 def czech_lines(text):
-    """The lines of a text that are Czech: English ones left out (two English
-    function words or a fifth of the words, or no Czech letter between two
-    such lines: a licence's untranslated text), and so are lines whose
-    letters were lost (U+FFFD)."""
+    """The lines of a text that are Czech: English ones left out (as the
+    counts leave them out, or with no Czech letter between two such lines:
+    a licence's untranslated text), and so are lines whose letters were
+    lost (U+FFFD)."""
     lines = text.split("\n")
-    marked = [english(line) for line in lines]
+    marked = [english(WORD.findall(line.lower())) for line in lines]
     for i, line in enumerate(lines):
         if 0 < i < len(lines) - 1 and marked[i - 1] and marked[i + 1] and not CZECH_LETTER.search(line):
             marked[i] = True
     return "\n".join(line for line, out in zip(lines, marked) if not out and "\ufffd" not in line)
-
-
-def english(line):
-    words = WORD.findall(line.lower())
-    hits = sum(w in ENGLISH for w in words)
-    return hits >= 2 or 5 * hits >= max(len(words), 1) > 0 and hits > 0
 
 
 def stripped(text):

@@ -26,9 +26,8 @@ character separates tokens and is no token. A sentence ends after . ! ? or …
 (and the quotes or brackets that close with it) when a word with a capital,
 a quote, a bracket or a dash follows, not before a lower-case word, a number
 or a comma ("např. tak"), and at a paragraph's end: a blank line, the end
-of a catalogue's message. Sentences that are English (two words or more, a
-third of them English function words) are left out, and so are English
-lines, and a sentence that
+of a catalogue's message. Sentences and lines that are English (english():
+two English function words, or one in a short line) are left out, and a sentence that
 recurs word for word counts MAX_REPEAT times at most.
 """
 
@@ -53,10 +52,11 @@ MARK_AS = {"”": "“", "—": "–"}
 ENDS = {".", "!", "?", "…"}
 CLOSING = {'"', "“", ")"}
 OPENING = {'"', "„", "(", "–", "—", "-"}
-# Words of English that Czech does not have: a sentence where they are a
-# third of the words is an untranslated one.
-ENGLISH = frozenset("the of and is are you your for this that with from will can it if or an not be which "
-                    "was were has have".split())
+# Words of English that Czech does not have, with and without its
+# diacritics ("not" is: the notes of "Více not"): a sentence or line with two
+# of them is an untranslated one.
+ENGLISH = frozenset("the of and is are you your for this that with from will can it if or an be which "
+                    "was were has have in".split())
 
 
 def paragraphs(text):
@@ -105,9 +105,12 @@ def suffix_class(token):
     return "~" + token[-2:] if len(token) > 2 and token[0].isalpha() else token
 
 
-def english(sentence):
-    words = [t for t in sentence if t[0].isalpha()]  # tokens of letters
-    return len(words) >= 2 and 3 * sum(w in ENGLISH for w in words) >= len(words)
+def english(tokens):
+    """Whether lower-case tokens are English: two English function words or
+    more, or one that is a fifth of the words or more."""
+    words = [t for t in tokens if t[0].isalpha()]
+    hits = sum(w in ENGLISH for w in words)
+    return hits >= 2 or (hits == 1 and 5 >= len(words))
 
 
 def count(files):
