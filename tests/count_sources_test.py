@@ -117,6 +117,8 @@ class Tokens(unittest.TestCase):
             ("other_characters_separate_and_are_no_tokens", "chcete-li soubor/složku [x] & d'Artagnan",
              [["chcete", "-", "li", "soubor", "složku", "x", "d", "artagnan"]]),
             ("english_sentence_left_out", "See the manual. Ale ne.", [["ale", "ne", "."]]),
+            ("czech_words_spelled_as_english_ones_stay", "Více not najednou. To je on.",
+             [["více", "not", "najednou", "."], ["to", "je", "on", "."]]),
         ]
         for name, text, sentences in cases:
             with self.subTest(name):
