@@ -25,8 +25,9 @@ rewritten as the window or kudrnej does (chance rows drawn, alternating
 case, a smiley and a babble phrase appended; forward_rows --messages), then
 kudrnej -r [--fix]; compared after removing from the end of each line the
 words its appended smiley and phrase restore to, so a word a chance row
-changed and the mode did not mend counts as wrong; then speed on >= 10 MB,
-start-up with the cache, first use (empty cache) and peak memory.
+changed and the mode did not mend counts as wrong; then speed on >= 10 MB
+of forward output and of typed Czech, start-up with the cache, first use
+(empty cache) and peak memory.
 """
 
 import argparse
@@ -99,6 +100,25 @@ def typed(name, text, kudrnej, dump):
         (dump / f"{name}.typed.fixed.txt").write_text(fixed)
 
 
+def speed(label, kudrnej, text, scratch):
+    """Prints the time and peak memory of -r --fix on the text repeated to
+    10 MB or more."""
+    path = scratch / "big.txt"
+    path.write_text(text * (10_000_000 // len(text.encode()) + 1))
+    size = path.stat().st_size
+    start = time.perf_counter()
+    done = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", kudrnej, "-r", "--fix", str(path)],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
+    seconds = time.perf_counter() - start
+    peak, user, system = done.stderr.decode().split()[-3:]
+    cpu = float(user) + float(system)
+    # Wall time on shared cores depends on the other load; the processor
+    # time is what the mode itself costs.
+    print(f"{label}: {size / 1e6:.1f} MB in {seconds:.2f} s = {size / 1e6 / seconds:.1f} MB/s "
+          f"(processor time {cpu:.2f} s = {size / 1e6 / max(cpu, 0.01):.1f} MB/s), "
+          f"peak memory {int(peak) / 1024:.0f} MiB")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build", nargs="?", type=Path, default=Path("build"), help="the build folder")
@@ -139,23 +159,11 @@ def main():
 
     if dev or args.no_speed:
         return
-    big = run([forward], texts["literary"] + texts["technical"])
-    big = big * (10_000_000 // len(big.encode()) + 1)
     with tempfile.TemporaryDirectory() as scratch:
-        path = Path(scratch) / "big.txt"
-        path.write_text(big)
-        size = path.stat().st_size
-        start = time.perf_counter()
-        done = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", kudrnej, "-r", "--fix", str(path)],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
-        seconds = time.perf_counter() - start
-        peak, user, system = done.stderr.decode().split()[-3:]
-        cpu = float(user) + float(system)
-        # Wall time on shared cores depends on the other load; the processor
-        # time is what the mode itself costs.
-        print(f"speed: {size / 1e6:.1f} MB in {seconds:.2f} s = {size / 1e6 / seconds:.1f} MB/s "
-              f"(processor time {cpu:.2f} s = {size / 1e6 / max(cpu, 0.01):.1f} MB/s), "
-              f"peak memory {int(peak) / 1024:.0f} MiB")
+        forward_output = run([forward], texts["literary"] + texts["technical"])
+        speed("speed", kudrnej, forward_output, Path(scratch))
+        typed_text = stripped(czech_lines(texts["literary"] + texts["dialogue"] + texts["technical"]))
+        speed("speed on typed Czech", kudrnej, typed_text, Path(scratch))
         starts = []
         for _ in range(5):
             start = time.perf_counter()
