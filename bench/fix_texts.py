@@ -79,10 +79,11 @@ def fetch(packages):
         if package in SOURCE_PACKAGES:
             sys.exit(f"{package} is a word-count source: it cannot be held out")
         CACHE.mkdir(parents=True, exist_ok=True)
-        if not list(CACHE.glob(package + "_*.deb")):
-            subprocess.run(["apt-get", "download", "-q", package], cwd=CACHE, check=True,
+        deb = CACHE / next(name for name in PINNED if name.split("_")[0] == package)
+        if not deb.exists():
+            version = deb.name.split("_")[1].replace("%3a", ":")
+            subprocess.run(["apt-get", "download", "-q", f"{package}={version}"], cwd=CACHE, check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deb = next(CACHE.glob(package + "_*.deb"))
         if PINNED.get(deb.name) != hashlib.sha256(deb.read_bytes()).hexdigest():
             sys.exit(f"{deb} is not the file measured before (sha256 differs)")
         subprocess.run(["dpkg-deb", "-x", str(deb), str(root)], check=True)
