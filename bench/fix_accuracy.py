@@ -6,6 +6,7 @@
     bench/fix_accuracy.py BUILD             # BUILD/bin/kudrnej, BUILD/bin/forward_rows
     bench/fix_accuracy.py BUILD --dev [FOLDER]
     bench/fix_accuracy.py BUILD --no-speed  # the accuracies only
+    bench/fix_accuracy.py BUILD --large 120 # and speed and memory on 120 MB
 
 --dev measures the development texts instead, the ones changes of the mode
 are studied and tuned on (the held-out texts are only measured); with
@@ -100,11 +101,11 @@ def typed(name, text, kudrnej, dump):
         (dump / f"{name}.typed.fixed.txt").write_text(fixed)
 
 
-def speed(label, kudrnej, text, scratch):
+def speed(label, kudrnej, text, scratch, megabytes=10):
     """Prints the time and peak memory of -r --fix on the text repeated to
-    10 MB or more."""
+    `megabytes` or more."""
     path = scratch / "big.txt"
-    path.write_text(text * (10_000_000 // len(text.encode()) + 1))
+    path.write_text(text * (megabytes * 1_000_000 // len(text.encode()) + 1))
     size = path.stat().st_size
     start = time.perf_counter()
     done = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", kudrnej, "-r", "--fix", str(path)],
@@ -125,6 +126,8 @@ def main():
     parser.add_argument("--dev", nargs="?", const=True, metavar="FOLDER",
                         help="measure the development texts (and write them into FOLDER)")
     parser.add_argument("--no-speed", action="store_true", help="leave out speed, start-up and memory")
+    parser.add_argument("--large", type=int, default=0, metavar="MB",
+                        help="time and peak memory on MB megabytes of forward output too (memory on any size)")
     args = parser.parse_args()
     kudrnej = str(args.build / "bin" / "kudrnej")
     forward = str(args.build / "bin" / "forward_rows")
@@ -164,6 +167,8 @@ def main():
         speed("speed", kudrnej, forward_output, Path(scratch))
         typed_text = stripped(czech_lines(texts["literary"] + texts["dialogue"] + texts["technical"]))
         speed("speed on typed Czech", kudrnej, typed_text, Path(scratch))
+        if args.large:
+            speed("large forward output", kudrnej, forward_output, Path(scratch), args.large)
         starts = []
         for _ in range(5):
             start = time.perf_counter()
