@@ -88,16 +88,17 @@ CharMap::CharMap(const std::vector<CompiledRule>& rules) : entries_(256 + 2048) 
         swapTo_[swapCount_] = image[0];
         ++swapCount_;
     }
-    const auto swapped = [&](char c) {
+    // Whether `c` is swapped, and for `to` (which may be any byte, NUL too).
+    const auto swapsTo = [&](char c, char to) {
         const char* at = std::find(swapFrom_, swapFrom_ + swapCount_, c);
-        return at == swapFrom_ + swapCount_ ? '\0' : swapTo_[at - swapFrom_];
+        return at != swapFrom_ + swapCount_ && swapTo_[at - swapFrom_] == to;
     };
     swapCaseless_ = swapCount_ > 0;
     for (std::size_t k = 0; k < swapCount_; ++k) {
         const char small = static_cast<char>(swapFrom_[k] | 0x20);
         swapCaseless_ = swapCaseless_ && small >= 'a' && small <= 'z' &&
-                        swapped(small) == swapTo_[k] &&
-                        swapped(static_cast<char>(small - 0x20)) == swapTo_[k];
+                        swapsTo(small, swapTo_[k]) &&
+                        swapsTo(static_cast<char>(small - 0x20), swapTo_[k]);
     }
     for (std::size_t k = 0; k < swapCount_; ++k) {
         const char key = swapCaseless_ ? static_cast<char>(swapFrom_[k] | 0x20) : swapFrom_[k];
