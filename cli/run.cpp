@@ -21,6 +21,7 @@
 #include "engine/parallel.h"
 #include "engine/random.h"
 #include "engine/settings.h"
+#include "engine/simd.h"
 #include "engine/store.h"
 #include "engine/stream.h"
 #include "i18n/messages.h"
@@ -193,6 +194,12 @@ int Run(std::span<const std::string_view> args, int stdin_fd, int stdout_fd, int
                 return kExitSuccess;
             case Action::Run:
                 break;
+        }
+        if (const char* refused = RefusedSimd()) {
+            // TRANSLATORS: the value of ROZ_SIMD, then the level used instead
+            // (scalar, sse2, ssse3 or avx2).
+            const char* simd = i18n::Tr("ROZ_SIMD=%s: no such level on this processor; using %s");
+            Report(stderr_fd, i18n::Format(simd, {refused, std::string(SimdName(Simd()))}));
         }
         const Options& options = parsed.options;
         static const std::vector<std::string> kStdinOnly = {"-"};

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/simd.h"
 #include "engine/text.h"
 #include "engine/utf8.h"
 
@@ -253,8 +254,7 @@ void WideSwapOf(char* out, std::size_t blocks, const char* keys, const char* put
 void CharMap::Swap(char* out, std::size_t n) const noexcept {
     std::size_t i = 0;
 #if ROZ_CHAR_MAP_WIDE
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
+    if (SimdHas(SimdLevel::Avx2)) {
         const auto swap = [&](char* at, std::size_t blocks) {
             switch (swapKeyCount_) {
                 case 1:
@@ -283,7 +283,7 @@ void CharMap::Swap(char* out, std::size_t n) const noexcept {
     }
 #endif
 #if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
+    for (; SimdHas(SimdLevel::Sse2) && i + 16 <= n; i += 16) {
         auto* at = reinterpret_cast<__m128i*>(out + i);
         __m128i bytes = _mm_loadu_si128(at);
         for (std::size_t k = 0; k < swapCount_; ++k) {
@@ -380,6 +380,7 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
         // that may need more than copying: a mapped ASCII character, or a byte
         // from 0xC0 up (a lead byte, or one that begins no character).
 #if defined(__SSE2__)
+    const bool sse2 = SimdHas(SimdLevel::Sse2);
     __m128i needles[kAsciiSeen];
     for (std::size_t k = 0; k < kAsciiSeen; ++k) needles[k] = _mm_set1_epi8(asciiMapped_[k]);
 #endif
@@ -387,11 +388,13 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
         const std::size_t count = std::min<std::size_t>(64, n - base);
 #if defined(__SSE2__)
         if constexpr (kNeedles <= kAsciiSeen) {
-            if (count == 64) return SpecialBytes<kNeedles>(text + base, needles);
-            // The last bytes, with zeros after them that count for nothing.
-            char last[64] = {};
-            std::memcpy(last, text + base, count);
-            return SpecialBytes<kNeedles>(last, needles) & ((std::uint64_t{1} << count) - 1);
+            if (sse2) {
+                if (count == 64) return SpecialBytes<kNeedles>(text + base, needles);
+                // The last bytes, with zeros after them that count for nothing.
+                char last[64] = {};
+                std::memcpy(last, text + base, count);
+                return SpecialBytes<kNeedles>(last, needles) & ((std::uint64_t{1} << count) - 1);
+            }
         }
 #endif
         std::uint64_t mask = 0;
@@ -405,7 +408,7 @@ std::size_t CharMap::Map(const char* text, std::size_t n, char* out) const noexc
 #if ROZ_CHAR_MAP_WIDE
     // Where the processor has the instructions, the masks of up to 64 whole
     // blocks ahead, made in one pass.
-    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool wide = SimdHas(SimdLevel::Avx2);
     constexpr std::size_t kAhead = 64;
     std::uint64_t ahead[kAhead];
     std::size_t aheadFrom = 0;  // the block of ahead[0]

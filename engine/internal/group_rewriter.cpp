@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/simd.h"
 #include "engine/text.h"
 #include "engine/utf8.h"
 
@@ -330,8 +331,7 @@ template <class Visit>
     const std::size_t size = size_;
     std::size_t j = 0;
 #if ROZ_SCAN_WIDE
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide && endsFrom > 0 && endsFrom <= 0xFFFF) {
+    if (SimdHas(SimdLevel::Avx2) && endsFrom > 0 && endsFrom <= 0xFFFF) {
         // Thirty-two steps at a time, up to 64 blocks per pass.
         std::uint32_t masks[65];
         while (j + 32 <= size) {
@@ -354,7 +354,7 @@ template <class Visit>
 #if defined(__SSE2__)
     // Sixteen steps at a time, compared as signed words after flipping the
     // top bit, and the comparisons packed into bytes that keep their sign.
-    if (endsFrom > 0 && endsFrom <= 0xFFFF) {
+    if (SimdHas(SimdLevel::Sse2) && endsFrom > 0 && endsFrom <= 0xFFFF) {
         const __m128i top = _mm_set1_epi16(static_cast<short>(0x8000));
         const __m128i below = _mm_set1_epi16(static_cast<short>((endsFrom - 1) ^ 0x8000));
         for (; j + 16 <= size; j += 16) {
@@ -649,47 +649,53 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
                StartsChar(text, size_, start) && StartsChar(text, size_, start + len);
     };
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: every anchor byte of a block in one mask, so
-    // that dense occurrences cost no call each (the buffers' slack covers the
-    // last block's overhang).
-    const __m128i needle = _mm_set1_epi8(anchorByte);
-    const std::size_t end = last + anchor + 1;
-    // Takes the occurrences among the anchor bytes `mask` of the block at
-    // `i`; false once a chance rule has its one. Inline, so that `pos` stays
-    // in a register.
-    auto take = [&](std::size_t i, std::uint64_t mask) __attribute__((always_inline)) {
-        for (; mask != 0; mask &= mask - 1) {
-            const std::size_t start = i + static_cast<std::size_t>(__builtin_ctzll(mask)) - anchor;
-            if (start < pos || !matchesAt(start)) continue;
-            matches_.push_back(start);
-            if (rule.ByChance) return false;
-            pos = start + len;
+    if (SimdHas(SimdLevel::Sse2)) {
+        // Sixteen bytes at a time: every anchor byte of a block in one mask, so
+        // that dense occurrences cost no call each (the buffers' slack covers the
+        // last block's overhang).
+        const __m128i needle = _mm_set1_epi8(anchorByte);
+        const std::size_t end = last + anchor + 1;
+        // Takes the occurrences among the anchor bytes `mask` of the block at
+        // `i`; false once a chance rule has its one. Inline, so that `pos` stays
+        // in a register.
+        auto take = [&](std::size_t i, std::uint64_t mask) __attribute__((always_inline)) {
+            for (; mask != 0; mask &= mask - 1) {
+                const std::size_t start =
+                    i + static_cast<std::size_t>(__builtin_ctzll(mask)) - anchor;
+                if (start < pos || !matchesAt(start)) continue;
+                matches_.push_back(start);
+                if (rule.ByChance) return false;
+                pos = start + len;
+            }
+            return true;
+        };
+        auto equal = [&](std::size_t i) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i)),
+                                  needle);
+        };
+        auto bits = [](__m128i same) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(same)));
+        };
+        auto anchors = [&](std::size_t i) { return static_cast<unsigned>(bits(equal(i))); };
+        std::size_t i = from + anchor;
+        // Most stretches of 64 bytes hold no anchor byte: one test tells.
+        for (; i + 64 <= end; i += 64) {
+            const __m128i a = equal(i);
+            const __m128i b = equal(i + 16);
+            const __m128i c = equal(i + 32);
+            const __m128i d = equal(i + 48);
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
+                continue;
+            if (!take(i, bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48)) return;
         }
-        return true;
-    };
-    auto equal = [&](std::size_t i) {
-        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i)), needle);
-    };
-    auto bits = [](__m128i same) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(same)));
-    };
-    auto anchors = [&](std::size_t i) { return static_cast<unsigned>(bits(equal(i))); };
-    std::size_t i = from + anchor;
-    // Most stretches of 64 bytes hold no anchor byte: one test tells.
-    for (; i + 64 <= end; i += 64) {
-        const __m128i a = equal(i);
-        const __m128i b = equal(i + 16);
-        const __m128i c = equal(i + 32);
-        const __m128i d = equal(i + 48);
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
-        if (!take(i, bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48)) return;
+        for (; i + 16 <= end; i += 16) {
+            const unsigned mask = anchors(i);
+            if (mask != 0 && !take(i, mask)) return;
+        }
+        if (i < end) take(i, anchors(i) & ((1u << (end - i)) - 1));
+        return;
     }
-    for (; i + 16 <= end; i += 16) {
-        const unsigned mask = anchors(i);
-        if (mask != 0 && !take(i, mask)) return;
-    }
-    if (i < end) take(i, anchors(i) & ((1u << (end - i)) - 1));
-#else
+#endif
     while (pos <= last) {
         const void* hit = std::memchr(fold + pos + anchor, anchorByte, last - pos + 1);
         if (hit == nullptr) break;
@@ -703,7 +709,6 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
         if (rule.ByChance) return;
         pos = start + len;
     }
-#endif
 }
 
 void GroupRewriter::Apply(std::size_t r) {
