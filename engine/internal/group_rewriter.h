@@ -46,6 +46,13 @@ private:
     void Apply(std::size_t rule);
     void ApplyPending();
     void ApplyTail(std::string& out);
+    struct Occurrence {
+        std::size_t Start;
+        std::size_t Rule;
+    };
+    bool CopyTailAsFound(std::string& out);
+    std::vector<Occurrence>& FindTail();
+    bool CopyTailFound(const std::vector<Occurrence>& found, std::string& out);
     void Reserve(std::size_t size);
 
     const RuleGroup* group_;
@@ -74,13 +81,9 @@ private:
     std::vector<std::uint32_t> writtenAt_;
     std::vector<std::uint32_t> writtenLengths_;
     std::vector<std::size_t> matches_;  // where the current rule's occurrences start
-    struct Occurrence {
-        std::size_t Start;
-        std::size_t Rule;
-    };
-    // Of the group's tail (RuleGroup::Tail), the first occurrenceCount_.
+    // Of the group's tail (RuleGroup::Tail), found rule by rule (a group
+    // without an automaton).
     std::vector<Occurrence> occurrences_;
-    std::size_t occurrenceCount_ = 0;
     std::vector<std::size_t> taken_;  // end of a tail rule's last occurrence taken
     // The piece, its folded form, and the automaton's step after each byte,
     // all kept in step as rules rewrite the piece.
