@@ -42,25 +42,25 @@ GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
 }
 
 // Every buffer keeps 64 bytes of slack beyond `size`, so that word loads near
-// the end of the piece stay inside it.
-void GroupRewriter::Reserve(std::size_t size) {
+// the end of the piece stay inside it; the first `keep` bytes (and steps) stay.
+void GroupRewriter::Reserve(std::size_t size, std::size_t keep) {
     size += 64;
     if (text_.size() < size) {
         const std::size_t grown = std::max(size, text_.size() + text_.size() / 2);
-        text_.resize(grown);
-        fold_.resize(grown);
-        steps_.resize(grown);
+        text_.Grow(grown, keep);
+        fold_.Grow(grown, keep);
+        steps_.Grow(grown, keep);
     }
 }
 
 void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map) {
     if (map != nullptr) {
-        Reserve(piece.size() * map->Growth() + CharMap::kSlack);
+        Reserve(piece.size() * map->Growth() + CharMap::kSlack, 0);
         size_ = map->Apply(piece.data(), piece.size(), text_.data());
         LowerInto(std::string_view(text_.data(), size_), fold_.data());
         return;
     }
-    Reserve(piece.size());
+    Reserve(piece.size(), 0);
     size_ = piece.size();
     // The folded form is the lower-cased text.
     LowerInto(piece, fold_.data());
@@ -245,7 +245,7 @@ void GroupRewriter::Apply(std::size_t r) {
         size_ -= shrink * count;
     } else {
         const std::size_t grow = rlen - len;
-        Reserve(size_ + grow * count);
+        Reserve(size_ + grow * count, size_);
         text = text_.data();
         fold = fold_.data();
         states = steps_.data();

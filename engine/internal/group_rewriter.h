@@ -12,6 +12,7 @@
 
 #include "engine/internal/char_map.h"
 #include "engine/internal/rule_group.h"
+#include "engine/internal/scratch.h"
 
 namespace roz::detail {
 
@@ -53,7 +54,7 @@ private:
     bool CopyTailAsFound(std::string& out);
     std::vector<Occurrence>& FindTail();
     bool CopyTailFound(const std::vector<Occurrence>& found, std::string& out);
-    void Reserve(std::size_t size);
+    void Reserve(std::size_t size, std::size_t keep);
 
     const RuleGroup* group_;
     // 0 for a rule switched off or a spent chance rule, kOnce for a chance
@@ -87,9 +88,9 @@ private:
     std::vector<std::size_t> taken_;  // end of a tail rule's last occurrence taken
     // The piece, its folded form, and the automaton's step after each byte,
     // all kept in step as rules rewrite the piece.
-    std::vector<char> text_;
-    std::vector<char> fold_;
-    std::vector<std::uint16_t> steps_;
+    Scratch<char> text_;
+    Scratch<char> fold_;
+    Scratch<std::uint16_t> steps_;
     std::size_t size_ = 0;
 };
 
