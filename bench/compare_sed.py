@@ -40,6 +40,7 @@ import argparse
 import os
 import re
 import resource
+import shlex
 import subprocess
 import sys
 import time
@@ -217,29 +218,31 @@ def speed_up(kudrnej, corpus, reverse_input, work, runs):
     """Every core against one thread on 100 MB, with the defaults (--seed=1,
     and -r): medians of interleaved runs."""
     every = f"--threads={cores()}"
-    print(f"100 MB, {runs} runs of each, interleaved, medians; CPU: processor seconds of a run")
+    print(f"100 MB, {runs} runs of each, interleaved, medians; CPU: processor seconds of a run; "
+          f"pipe: {every} reading from cat through a pipe")
     print(f"{'direction':10} {'1 thread MB/s':>14} {every + ' MB/s':>18} {'speed-up':>9} "
-          f"{'CPU 1':>6} {'CPU ' + str(cores()):>6}  output")
+          f"{'CPU 1':>6} {'CPU ' + str(cores()):>6} {'pipe MB/s':>10} {'pipe/file':>9}  output")
     ok = True
     for name, args, source in (("forward", ["--seed=1"], corpus), ("reverse", ["-r"], reverse_input)):
         path = work / "input-100MB.txt"
         sized_copy(source, 100 * 1000 * 1000, path)
         size = path.stat().st_size
-        targets = [work / f"speed-up.{which}.out" for which in ("one", "every")]
-        commands = [[kudrnej, *args, "--threads=1"], [kudrnej, *args, every]]
-        walls = [[], []]
-        cpus = [[], []]
+        targets = [work / f"speed-up.{which}.out" for which in ("one", "every", "pipe")]
+        piped = f"cat {shlex.quote(str(path))} | {shlex.quote(kudrnej)} {' '.join(args)} {every}"
+        commands = [[kudrnej, *args, "--threads=1"], [kudrnej, *args, every], ["sh", "-c", piped]]
+        walls = [[], [], []]
+        cpus = [[], [], []]
         for _ in range(runs):
             for i, command in enumerate(commands):
                 wall, cpu = timed_with_cpu(command, path, targets[i])
                 walls[i].append(wall)
                 cpus[i].append(cpu)
-        one, many = median(walls[0]), median(walls[1])
-        same = targets[0].read_bytes() == targets[1].read_bytes()
+        one, many, pipe = median(walls[0]), median(walls[1]), median(walls[2])
+        same = all(targets[0].read_bytes() == t.read_bytes() for t in targets[1:])
         ok = ok and same
         print(f"{name:10} {size / one / 1e6:14.1f} {size / many / 1e6:18.1f} {one / many:9.2f} "
-              f"{median(cpus[0]):6.2f} {median(cpus[1]):6.2f}  "
-              f"{'identical' if same else 'DIFFERENT'}")
+              f"{median(cpus[0]):6.2f} {median(cpus[1]):6.2f} {size / pipe / 1e6:10.1f} "
+              f"{many / pipe:9.2f}  {'identical' if same else 'DIFFERENT'}")
         for target in targets:
             target.unlink()
         path.unlink()
