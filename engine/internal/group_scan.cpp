@@ -9,9 +9,9 @@
 
 namespace roz::detail {
 
-// Marks every active rule from `first` on that ends in the state of `step` at
-// byte `end` as pending and widens its bounds.
-void GroupRewriter::Found(std::uint16_t step, std::size_t end, std::size_t first) {
+// Found for every end of the step's state from firstEnd to lastEnd at once.
+void GroupRewriter::FoundAll(std::uint16_t step, std::size_t firstEnd, std::size_t lastEnd,
+                             std::size_t first) {
     if (step >= late_) {
         // Only rules of the tail end here, which take their occurrences from
         // the steps again (ApplyTail): the end only needs to be seen.
@@ -25,27 +25,15 @@ void GroupRewriter::Found(std::uint16_t step, std::size_t end, std::size_t first
         if (rule < first || active_[rule] == 0) continue;
         // The bounds of a rule that is not pending are empty (kNowhere, 0).
         pending_[rule >> 6] |= std::uint64_t{1} << (rule & 63);
-        lo_[rule] = std::min<std::size_t>(lo_[rule], end - lengths_[rule]);
-        hi_[rule] = std::max(hi_[rule], end);
-    }
-}
-
-// Found for every end of the step's state from firstEnd to lastEnd at once.
-void GroupRewriter::FoundAll(std::uint16_t step, std::size_t firstEnd, std::size_t lastEnd,
-                             std::size_t first) {
-    if (step >= late_) {
-        tailSeen_ = true;
-        return;
-    }
-    const Automaton& patterns = group_->Patterns();
-    for (const std::uint32_t* it = patterns.OutputsBegin(step); it != patterns.OutputsEnd(step);
-         ++it) {
-        const std::size_t rule = *it;
-        if (rule < first || active_[rule] == 0) continue;
-        pending_[rule >> 6] |= std::uint64_t{1} << (rule & 63);
         lo_[rule] = std::min<std::size_t>(lo_[rule], firstEnd - lengths_[rule]);
         hi_[rule] = std::max(hi_[rule], lastEnd);
     }
+}
+
+// Marks every active rule from `first` on that ends in the state of `step` at
+// byte `end` as pending and widens its bounds.
+void GroupRewriter::Found(std::uint16_t step, std::size_t end, std::size_t first) {
+    FoundAll(step, end, end, first);
 }
 
 namespace {
