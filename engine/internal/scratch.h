@@ -26,7 +26,9 @@ public:
     // Makes room for at least `size` elements, keeping the first `keep`.
     void Grow(std::size_t size, std::size_t keep) {
         if (size <= size_) return;
-        auto grown = std::make_unique_for_overwrite<T[]>(size);
+        // Default-initialised, so not filled (make_unique_for_overwrite, which
+        // says so, is missing from the web build's library).
+        std::unique_ptr<T[]> grown(new T[size]);
         if (keep > 0) std::memcpy(grown.get(), data_.get(), keep * sizeof(T));
         data_ = std::move(grown);
         size_ = size;
