@@ -19,6 +19,14 @@ apt-get and dpkg-deb, and GNU time (package time) for the memory figure.
     bench/compare_sed.py --skip-memory    # without the 1 GiB runs
     bench/compare_sed.py --skip-sed --skip-scaling --skip-memory  # one thread against every core
     bench/compare_sed.py --threads=2      # two threads in place of every core
+    bench/compare_sed.py --reverse-text=plain  # reverse on the plain Czech corpus
+
+The reverse run's input is what it is made for, chat-style text: Kudrnej's
+own output of the corpus (kudrnej --seed=1, the default settings: the letter
+swaps, alternating case, one smiley and phrase at the end), made once and
+kept as chat.txt beside the corpus; --reverse-text=plain runs it on the plain
+Czech corpus instead, as before. The reverse figures of the speed-up, the
+scaling and the memory runs use the same text.
 
 The sed scripts: forward, every row whose Chance is 0 or 1, in table order, as
 s/PATTERN/REPLACEMENT/gI, against kudrnej --case=off --no-smiley --no-babble
@@ -32,6 +40,7 @@ import argparse
 import os
 import re
 import resource
+import shlex
 import subprocess
 import sys
 import time
@@ -155,8 +164,17 @@ def quiet_seed(kudrnej, forward_args, script, work):
     sys.exit("no seed leaves the chance rows quiet")
 
 
-def compare(kudrnej, corpus, work, runs):
-    size = corpus.stat().st_size
+def chat_text(kudrnej, corpus, work):
+    """Kudrnej's own output of the corpus, with the default settings and a
+    fixed seed, made once."""
+    chat = work / "chat.txt"
+    if not chat.exists() or chat.stat().st_mtime < corpus.stat().st_mtime:
+        with open(corpus, "rb") as stdin, open(chat, "wb") as stdout:
+            subprocess.run([kudrnej, "--seed=1"], stdin=stdin, stdout=stdout, check=True)
+    return chat
+
+
+def compare(kudrnej, corpus, reverse_input, work, runs):
     forward_script = work / "forward.sed"
     reverse_script = work / "reverse.sed"
     forward_script.write_text(sed_script("forward", False, False), encoding="utf-8")
@@ -165,18 +183,21 @@ def compare(kudrnej, corpus, work, runs):
     seed = quiet_seed(kudrnej, forward_args, forward_script, work)
     every = f"--threads={cores()}"
     directions = [
-        ("forward", ["sed", "-f", str(forward_script)], [kudrnej, *forward_args, f"--seed={seed}"]),
-        ("reverse", ["sed", "-f", str(reverse_script)], [kudrnej, "-r"]),
+        ("forward", ["sed", "-f", str(forward_script)], [kudrnej, *forward_args, f"--seed={seed}"],
+         corpus),
+        ("reverse", ["sed", "-f", str(reverse_script)], [kudrnej, "-r"], reverse_input),
     ]
     ok = True
-    print(f"corpus: {size / 1e6:.1f} MB of Czech text, {corpus}")
+    print(f"forward: {corpus.stat().st_size / 1e6:.1f} MB of Czech text, {corpus}")
+    print(f"reverse: {reverse_input.stat().st_size / 1e6:.1f} MB, {reverse_input}")
     print(f"{runs} runs of each, interleaved; MB/s of the median run; ratio: kudrnej against sed")
     print(f"{'direction':10} {'sed':>8} {'1 thread':>9} {'ratio':>7} {f'{cores()} threads':>10} "
           f"{'ratio':>7}  output")
-    for name, sed, ours in directions:
+    for name, sed, ours, source in directions:
+        size = source.stat().st_size
         commands = [sed, [*ours, "--threads=1"], [*ours, every]]
         targets = [work / f"{name}.{which}.out" for which in ("sed", "one", "every")]
-        sed_time, one_time, every_time = interleaved(runs, commands, corpus, targets)
+        sed_time, one_time, every_time = interleaved(runs, commands, source, targets)
         expected = targets[0].read_bytes()
         verdicts = []
         for target in targets[1:]:
@@ -193,36 +214,38 @@ def compare(kudrnej, corpus, work, runs):
     return ok
 
 
-def speed_up(kudrnej, corpus, work, runs):
+def speed_up(kudrnej, corpus, reverse_input, work, runs):
     """Every core against one thread on 100 MB, with the defaults (--seed=1,
     and -r): medians of interleaved runs."""
-    path = work / "input-100MB.txt"
-    sized_copy(corpus, 100 * 1000 * 1000, path)
-    size = path.stat().st_size
     every = f"--threads={cores()}"
-    print(f"100 MB, {runs} runs of each, interleaved, medians; CPU: processor seconds of a run")
+    print(f"100 MB, {runs} runs of each, interleaved, medians; CPU: processor seconds of a run; "
+          f"pipe: {every} reading from cat through a pipe")
     print(f"{'direction':10} {'1 thread MB/s':>14} {every + ' MB/s':>18} {'speed-up':>9} "
-          f"{'CPU 1':>6} {'CPU ' + str(cores()):>6}  output")
+          f"{'CPU 1':>6} {'CPU ' + str(cores()):>6} {'pipe MB/s':>10} {'pipe/file':>9}  output")
     ok = True
-    for name, args in (("forward", ["--seed=1"]), ("reverse", ["-r"])):
-        targets = [work / f"speed-up.{which}.out" for which in ("one", "every")]
-        commands = [[kudrnej, *args, "--threads=1"], [kudrnej, *args, every]]
-        walls = [[], []]
-        cpus = [[], []]
+    for name, args, source in (("forward", ["--seed=1"], corpus), ("reverse", ["-r"], reverse_input)):
+        path = work / "input-100MB.txt"
+        sized_copy(source, 100 * 1000 * 1000, path)
+        size = path.stat().st_size
+        targets = [work / f"speed-up.{which}.out" for which in ("one", "every", "pipe")]
+        piped = f"cat {shlex.quote(str(path))} | {shlex.quote(kudrnej)} {' '.join(args)} {every}"
+        commands = [[kudrnej, *args, "--threads=1"], [kudrnej, *args, every], ["sh", "-c", piped]]
+        walls = [[], [], []]
+        cpus = [[], [], []]
         for _ in range(runs):
             for i, command in enumerate(commands):
                 wall, cpu = timed_with_cpu(command, path, targets[i])
                 walls[i].append(wall)
                 cpus[i].append(cpu)
-        one, many = median(walls[0]), median(walls[1])
-        same = targets[0].read_bytes() == targets[1].read_bytes()
+        one, many, pipe = median(walls[0]), median(walls[1]), median(walls[2])
+        same = all(targets[0].read_bytes() == t.read_bytes() for t in targets[1:])
         ok = ok and same
         print(f"{name:10} {size / one / 1e6:14.1f} {size / many / 1e6:18.1f} {one / many:9.2f} "
-              f"{median(cpus[0]):6.2f} {median(cpus[1]):6.2f}  "
-              f"{'identical' if same else 'DIFFERENT'}")
+              f"{median(cpus[0]):6.2f} {median(cpus[1]):6.2f} {size / pipe / 1e6:10.1f} "
+              f"{many / pipe:9.2f}  {'identical' if same else 'DIFFERENT'}")
         for target in targets:
             target.unlink()
-    path.unlink()
+        path.unlink()
     return ok
 
 
@@ -236,25 +259,26 @@ def sized_copy(corpus, size, target):
             written += len(piece)
 
 
-def scaling(kudrnej, corpus, work, runs):
+def scaling(kudrnej, corpus, reverse_input, work, runs):
     """Throughput at 1, 10 and 100 MB: of the whole run, and of the run less
     kudrnej's start-up (a run on one short line: loading, compiling the
     rules), which is what grows with the input."""
-    directions = [("forward", [kudrnej, "--seed=1"]), ("reverse", [kudrnej, "-r"])]
+    directions = [("forward", [kudrnej, "--seed=1"], corpus),
+                  ("reverse", [kudrnej, "-r"], reverse_input)]
     line = work / "one-line.txt"
     line.write_text("Ahoj světe!\n", encoding="utf-8")
     start_up = {name: best_of(max(runs, 10), command, line, os.devnull)
-                for name, command in directions}
+                for name, command, _ in directions}
     print(f"start-up: forward {start_up['forward'] * 1000:.1f} ms, "
           f"reverse {start_up['reverse'] * 1000:.1f} ms")
     print(f"{'input':>8} {'forward MB/s':>13} {'less start-up':>14} "
           f"{'reverse MB/s':>13} {'less start-up':>14}")
     for megabytes in (1, 10, 100):
         path = work / f"input-{megabytes}MB.txt"
-        sized_copy(corpus, megabytes * 1000 * 1000, path)
-        size = path.stat().st_size
         cells = []
-        for name, command in directions:
+        for name, command, source in directions:
+            sized_copy(source, megabytes * 1000 * 1000, path)
+            size = path.stat().st_size
             elapsed = best_of(runs, command, path, os.devnull)
             net = max(elapsed - start_up[name], 1e-9)
             cells.append(f"{size / elapsed / 1e6:13.1f} {size / net / 1e6:14.1f}")
@@ -296,6 +320,9 @@ def main():
     parser.add_argument("--skip-scaling", action="store_true", help="no 1/10/100 MB runs")
     parser.add_argument("--skip-speed-up", action="store_true",
                         help="no 100 MB runs of one thread against every core")
+    parser.add_argument("--reverse-text", choices=("chat", "plain"), default="chat",
+                        help="the reverse run's input: Kudrnej's output of the corpus (default) "
+                             "or the plain corpus")
     parser.add_argument("--threads", type=int,
                         help="threads of the runs on every core (default: the cores the script "
                              "may run on), e.g. 2 on a machine with more")
@@ -311,16 +338,17 @@ def main():
     work = Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
     corpus = build_corpus(work)
+    reverse_input = chat_text(args.kudrnej, corpus, work) if args.reverse_text == "chat" else corpus
     print(f"start: {load_average()}")
-    ok = args.skip_sed or compare(args.kudrnej, corpus, work, args.runs)
+    ok = args.skip_sed or compare(args.kudrnej, corpus, reverse_input, work, args.runs)
     if not args.skip_speed_up:
-        ok = speed_up(args.kudrnej, corpus, work, args.runs) and ok
+        ok = speed_up(args.kudrnej, corpus, reverse_input, work, args.runs) and ok
     if not args.skip_scaling:
-        scaling(args.kudrnej, corpus, work, 3)
+        scaling(args.kudrnej, corpus, reverse_input, work, 3)
     if not args.skip_memory:
-        for run in (["--seed=1"], ["-r"]):
+        for run, source in ((["--seed=1"], corpus), (["-r"], reverse_input)):
             for threads in (1, cores()):
-                speed, rss = peak_memory(args.kudrnej, corpus, [*run, f"--threads={threads}"],
+                speed, rss = peak_memory(args.kudrnej, source, [*run, f"--threads={threads}"],
                                          work)
                 print(f"1 GiB through kudrnej {' '.join(run)} --threads={threads}: "
                       f"{speed:.1f} MB/s, peak resident memory {rss:.1f} MiB")

@@ -6,8 +6,9 @@ Prints three figures, measured side by side in one run:
 
 1. Throughput on the Czech corpus (at least 10 MB, bench/czech_corpus.py),
    both directions: forward with the window's defaults and seed 1, reverse
-   (-r) on the forward result. Native is build/bin/kudrnej reading the corpus
-   from a file and writing the result to one. WebAssembly is timed twice in
+   (-r) on the forward result. Native is build/bin/kudrnej on one thread
+   (--threads=1, as the page's engine runs on one), reading the corpus from a
+   file and writing the result to one. WebAssembly is timed twice in
    Chromium: the engine alone (the text already in the module's memory), and
    a whole run as the page makes it (runner.js: the JavaScript string to
    UTF-8, the run, the result back to a string). The runs of both alternate,
@@ -162,13 +163,13 @@ def main():
             assert loaded == "ok", loaded
             # Interleaved, so that a change in the machine's load falls on both alike.
             for _ in range(args.runs):
-                keep("native forward", native_once(args.kudrnej, corpus, chat_file, ["--seed=1"]))
+                keep("native forward", native_once(args.kudrnej, corpus, chat_file, ["--seed=1", "--threads=1"]))
                 web = driver.execute_async_script(TIME_ONE, FORWARD)
                 if "error" in web:
                     sys.exit(f"web_bench: the run in the browser failed: {web['error']}")
                 keep("whole forward", web["whole"])
                 keep("alone forward", web["alone"])
-                keep("native reverse", native_once(args.kudrnej, chat_file, plain_file, ["-r"]))
+                keep("native reverse", native_once(args.kudrnej, chat_file, plain_file, ["-r", "--threads=1"]))
                 web = driver.execute_async_script(TIME_ONE, REVERSE)
                 keep("whole reverse", web["whole"])
                 keep("alone reverse", web["alone"])
@@ -189,7 +190,8 @@ def main():
     print(f"Corpus: {corpus} ({size / MB:.1f} MB; forward result {chat_size / MB:.1f} MB)")
     print(f"Outputs of WebAssembly and native: {'identical' if same else 'DIFFERENT'}")
     print()
-    print(f"Throughput, best of {args.runs} runs:  native kudrnej | WebAssembly: engine alone"
+    print(f"Throughput, best of {args.runs} runs:  native kudrnej --threads=1 | WebAssembly: "
+          "engine alone"
           " (share of native) | a whole run as the page makes it (share)")
     for name, bytes_in in (("forward", size), ("reverse", chat_size)):
         native, alone, whole = (best[f"{kind} {name}"] for kind in ("native", "alone", "whole"))

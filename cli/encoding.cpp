@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/simd.h"
 #include "engine/text.h"
 #include "engine/utf8.h"
 #include "i18n/messages.h"
@@ -266,10 +267,8 @@ public:
         const auto* p = reinterpret_cast<const unsigned char*>(text.data());
         const std::size_t n = text.size();
 #if ROZ_UTF8_LOOKUP
-        static const bool wide = __builtin_cpu_supports("avx2");
-        if (wide) return ValidByLookup32(p, n);
-        static const bool lookup = __builtin_cpu_supports("ssse3");
-        if (lookup) return ValidByLookup(p, n);
+        if (SimdHas(SimdLevel::Avx2)) return ValidByLookup32(p, n);
+        if (SimdHas(SimdLevel::Ssse3)) return ValidByLookup(p, n);
 #endif
         std::size_t mid = n / 2;
         for (std::size_t k = 0; mid < n && (p[mid] & 0xC0) == 0x80; ++k, ++mid) {

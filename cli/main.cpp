@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/frozen_tables.h"
 #include "cli/run.h"
+#include "engine/tools/frozen_tables.h"
 #include "i18n/messages.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     // A closed output pipe then fails the write with EPIPE, and Run stops
     // quietly; the process then ends by SIGPIPE all the same, as `cat` does.
     std::signal(SIGPIPE, SIG_IGN);
-    roz::cli::UseFrozenTables();
+    roz::UseFrozenTables();
     roz::i18n::InitMessages();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const int status = roz::cli::Run(args, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);

@@ -43,29 +43,9 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
-void OutputWriter::Write(std::string& text) {
-    Release();
-    Emit(text);
-    text.clear();
-}
-
-void OutputWriter::Write(std::string_view text) {
-    Release();
-    Emit(text);
-}
-
-void OutputWriter::Keep(std::string& text) {
-    kept_ += text;
-    text.clear();
-}
-
-void OutputWriter::Release() {
-    Emit(kept_);
-    kept_.clear();
-}
+void OutputWriter::Write(std::string_view text) { Emit(text); }
 
 void OutputWriter::Finish() {
-    Release();
     SendPrefix();
     Send(held_);
     held_.clear();

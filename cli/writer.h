@@ -22,8 +22,7 @@ std::string EncodeOutput(std::string_view text, Encoding encoding, std::size_t o
 void WriteAll(int fd, std::string_view bytes);
 
 // Encodes and writes the engine's output as it comes: each completed stretch
-// at once, so that nothing grows with the length of a line. Output kept back
-// (Keep) goes out first with the next Release or Write. For Windows-1250 a
+// at once, so that nothing grows with the length of a line. For Windows-1250 a
 // UTF-8 sequence cut off at the end of the output so far waits for the rest of
 // its bytes. The prefix (a byte-order mark) goes out just before the first
 // output, or at the end when there is none, so input refused before any output
@@ -35,16 +34,10 @@ public:
     // Bytes to write before the first output; `bytes` must outlive the writer.
     void Prefix(std::string_view bytes) { prefix_ = bytes; }
 
-    // Writes what was kept, then `text`, and empties `text`.
-    void Write(std::string& text);
-    // Writes what was kept, then `text`.
+    // Writes `text`.
     void Write(std::string_view text);
-    // Holds `text` back, to be written by the next Release or Write.
-    void Keep(std::string& text);
-    // Writes what was kept.
-    void Release();
-    // Writes what is left: the kept output, the prefix if not yet written,
-    // and a character still held.
+    // Writes what is left: the prefix if not yet written, and a character
+    // still held.
     void Finish();
 
 private:
@@ -56,7 +49,6 @@ private:
     Encoding encoding_;
     std::string_view prefix_;
     std::size_t written_ = 0;  // UTF-8 bytes of the result encoded so far
-    std::string kept_;         // output held back until its text is checked
     std::string held_;         // the start of a character cut off at the end
 };
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/simd.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -239,30 +241,32 @@ std::size_t NextTrigger(std::string_view text, std::size_t i) {
     const std::size_t n = text.size();
     const char* s = text.data();
 #if defined(__SSE2__)
-    // Sixteen bytes at a time, from the fourth byte on so that the three
-    // bytes before a dot are there to test for www.
-    for (; i < 3 && i < n; ++i) {
-        if (TriggerAt(text, i)) return i;
-    }
-    const __m128i at = _mm_set1_epi8('@');
-    const __m128i colon = _mm_set1_epi8(':');
-    const __m128i dot = _mm_set1_epi8('.');
-    const __m128i w = _mm_set1_epi8('w');
-    const __m128i small = _mm_set1_epi8(0x20);
-    auto load = [&](std::size_t p) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
-    };
-    for (; i + 16 <= n; i += 16) {
-        const __m128i block = load(i);
-        const __m128i www =
-            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(load(i - 1), small), w),
-                                        _mm_cmpeq_epi8(_mm_or_si128(load(i - 2), small), w)),
-                          _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(load(i - 3), small), w),
-                                        _mm_cmpeq_epi8(block, dot)));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(block, at), _mm_cmpeq_epi8(block, colon)), www);
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    if (SimdHas(SimdLevel::Sse2)) {
+        // Sixteen bytes at a time, from the fourth byte on so that the three
+        // bytes before a dot are there to test for www.
+        for (; i < 3 && i < n; ++i) {
+            if (TriggerAt(text, i)) return i;
+        }
+        const __m128i at = _mm_set1_epi8('@');
+        const __m128i colon = _mm_set1_epi8(':');
+        const __m128i dot = _mm_set1_epi8('.');
+        const __m128i w = _mm_set1_epi8('w');
+        const __m128i small = _mm_set1_epi8(0x20);
+        auto load = [&](std::size_t p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+        };
+        for (; i + 16 <= n; i += 16) {
+            const __m128i block = load(i);
+            const __m128i www =
+                _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(load(i - 1), small), w),
+                                            _mm_cmpeq_epi8(_mm_or_si128(load(i - 2), small), w)),
+                              _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(load(i - 3), small), w),
+                                            _mm_cmpeq_epi8(block, dot)));
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(block, at), _mm_cmpeq_epi8(block, colon)), www);
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+            if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
     }
 #endif
     for (; i < n; ++i) {

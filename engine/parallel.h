@@ -6,8 +6,8 @@
 //   roz::Parallelism use{.Threads = 2};
 //   auto mangle = roz::ParallelStream::Forward(settings, vocabulary, generator, use);
 //   std::string out;
-//   for (chunk : input) mangle.Feed(chunk, out);  // the blocks done so far
-//   mangle.Finish(out);                           // the rest, smiley and phrase
+//   for (chunk : input) mangle.Feed(chunk, ParallelStream::AppendTo(out));  // blocks done
+//   mangle.Finish(ParallelStream::AppendTo(out));  // the rest, smiley and phrase
 //
 // The text is cut into blocks of about Parallelism::BlockSize bytes, each
 // ending at a byte where the stream may cut (TransformStream::Cuts), so no
@@ -78,22 +78,21 @@ public:
     ParallelStream(ParallelStream&&) noexcept;
     ParallelStream& operator=(ParallelStream&&) noexcept;
 
-    // Takes the next chunk and appends the output of the blocks finished so
-    // far, in order; it may lag behind what TransformStream::Feed gives.
-    void Feed(std::string_view chunk, std::string& out);
-    // Appends everything TransformStream::Feed would have given by now: the
+    // The output goes to an Output piece by piece, in order: a block's
+    // output straight from its buffer, with no copy.
+    //   mangle.Feed(chunk, [&](std::string_view piece) { Write(piece); });
+    //   mangle.Feed(chunk, ParallelStream::AppendTo(out));  // appended to a string
+    using Output = std::function<void(std::string_view)>;
+    static Output AppendTo(std::string& out);
+
+    // Takes the next chunk and hands on the output of the blocks finished so
+    // far; it may lag behind what TransformStream::Feed gives.
+    void Feed(std::string_view chunk, const Output& out);
+    // Hands on everything TransformStream::Feed would have given by now: the
     // output of every complete stretch fed so far. Waits for the blocks in
     // flight. Feed may go on afterwards.
-    void Flush(std::string& out);
-    // Appends the rest of the output, as TransformStream::Finish.
-    void Finish(std::string& out);
-
-    // Takes the output piece by piece, in order, as the above append it:
-    // a block's output straight from its buffer, with no copy.
-    //   mangle.Feed(chunk, [&](std::string_view piece) { Write(piece); });
-    using Output = std::function<void(std::string_view)>;
-    void Feed(std::string_view chunk, const Output& out);
     void Flush(const Output& out);
+    // Hands on the rest of the output, as TransformStream::Finish.
     void Finish(const Output& out);
 
 private:

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/internal/case_map.h"
+#include "engine/simd.h"
 #include "engine/utf8.h"
 
 #if defined(__SSE2__)
@@ -236,14 +237,13 @@ void MapCaseInto(std::string_view text, char* out) noexcept {
             static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(afterLead, continuation)));
         MapContinuations(pairs, in, at, mask, out);
     };
-    if (n >= 16) {
+    if (n >= 16 && SimdHas(SimdLevel::Sse2)) {
         // None before the first byte of the text.
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
         block16(0, first, _mm_slli_si128(first, 1));
         i = 16;
 #if ROZ_CASE_WIDE
-        static const bool wide = __builtin_cpu_supports("avx2");
-        if (wide) i = MapCase32<kUpper>(in, i, n, out);
+        if (SimdHas(SimdLevel::Avx2)) i = MapCase32<kUpper>(in, i, n, out);
 #endif
         for (; i + 16 <= n; i += 16) {
             block16(i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/compiled.h"
@@ -158,6 +159,26 @@ void Compare(const char* what, const Outcome& engine, const Outcome& model,
     std::abort();
 }
 
+// A stream's output appended to `out`: a TransformStream appends it itself, a
+// ParallelStream hands it on.
+template <typename Stream>
+void FeedInto(Stream& stream, std::string_view text, std::string& out) {
+    if constexpr (std::is_same_v<Stream, roz::ParallelStream>) {
+        stream.Feed(text, roz::ParallelStream::AppendTo(out));
+    } else {
+        stream.Feed(text, out);
+    }
+}
+
+template <typename Stream>
+void FinishInto(Stream& stream, std::string& out) {
+    if constexpr (std::is_same_v<Stream, roz::ParallelStream>) {
+        stream.Finish(roz::ParallelStream::AppendTo(out));
+    } else {
+        stream.Finish(out);
+    }
+}
+
 // Cuts a text into chunks of 0 to `longest` bytes, anywhere (inside a
 // character, between CR and LF), as a reader of a pipe may get them.
 class Chunker {
@@ -172,7 +193,7 @@ public:
         while (!text.empty()) {
             state_ ^= state_ << 13, state_ ^= state_ >> 17, state_ ^= state_ << 5;
             const std::size_t size = std::min<std::size_t>(state_ % (longest_ + 1), text.size());
-            stream.Feed(text.substr(0, size), out);
+            FeedInto(stream, text.substr(0, size), out);
             text.remove_prefix(size);
         }
     }
@@ -190,7 +211,7 @@ Outcome Streamed(std::string_view text, std::uint32_t chunking, Make&& make) {
     try {
         auto stream = make();
         Chunker(chunking).Feed(stream, text, out);
-        stream.Finish(out);
+        FinishInto(stream, out);
         return {out, false, 0};
     } catch (const roz::Error& e) {
         // Nothing may have been written before the error.

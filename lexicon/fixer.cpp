@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include <cstdlib>
-
 #include "engine/compiled.h"
 #include "engine/store.h"
 #include "lexicon/form_index.h"
@@ -11,11 +9,6 @@
 
 namespace roz::lexicon {
 namespace {
-
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : "";
-}
 
 class SystemFixer : public Fixer {
 public:
@@ -53,20 +46,6 @@ private:
 };
 
 }  // namespace
-
-Location SystemLocation() {
-    Location location;
-    std::string base = Environment("ROZEDAZOZ_DICTIONARY");
-    if (base.empty()) base = "/usr/share/hunspell/cs_CZ";
-    location.dic = base + ".dic";
-    location.aff = base + ".aff";
-    std::string cache = Environment("XDG_CACHE_HOME");
-    if (cache.empty()) cache = Environment("HOME") + "/.cache";
-    location.cache = cache + "/rozedazoz/cs_CZ.forms";
-    location.unmunch = Environment("ROZEDAZOZ_UNMUNCH");
-    if (location.unmunch.empty()) location.unmunch = "unmunch";
-    return location;
-}
 
 std::unique_ptr<Fixer> Fixer::Open(const Location& location, const Note& note) {
     return std::make_unique<SystemFixer>(FormIndex::Open(location, note));

@@ -7,21 +7,24 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "dictionary/key.h"
 #include "i18n/messages.h"
+#include "lexicon/cache_file.h"
+#include "lexicon/word_forms.h"
 
 namespace roz::lexicon {
 namespace {
 
 constexpr char kMagic[8] = {'R', 'O', 'Z', 'F', 'O', 'R', 'M', 'S'};
-constexpr std::size_t kIdentitySize = 64;  // magic, version, both files
-constexpr std::size_t kHeaderSize = 96;    // identity, count, text size, checksum, padding
+constexpr std::size_t kIdentitySize = kFormIndexIdentitySize;
+constexpr std::size_t kHeaderSize = kFormIndexHeaderSize;
 
 std::uint32_t KeyHash(std::string_view key) noexcept {
     std::uint32_t h = 2166136261u;
@@ -46,23 +49,40 @@ std::string ReadFile(const std::string& path) {
     return std::move(text).str();
 }
 
-// Magic, format version, then size, modification time and checksum of the
-// .dic and the .aff. Throws DictionaryMissing when either is missing.
-std::string Identity(const Location& location) {
-    std::string identity(kMagic, sizeof kMagic);
-    Put(identity, kFormIndexVersion);
-    for (const std::string* path : {&location.dic, &location.aff}) {
-        struct stat info {};
-        if (::stat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+// The .dic and the .aff, whole. Throws DictionaryMissing when either is not a
+// regular file.
+struct DictionaryFiles {
+    std::string dic, aff;
+    struct stat dic_info {
+    }, aff_info{};
+};
+
+DictionaryFiles ReadDictionary(const Location& location) {
+    DictionaryFiles files;
+    for (auto [path, text, info] : {std::tuple{&location.dic, &files.dic, &files.dic_info},
+                                    std::tuple{&location.aff, &files.aff, &files.aff_info}}) {
+        if (::stat(path->c_str(), info) != 0 || !S_ISREG(info->st_mode)) {
             throw DictionaryMissing(
                 i18n::Format(i18n::Tr("the Czech spelling dictionary is missing (%s): install the "
                                       "package hunspell-cs"),
                              {*path}));
         }
-        Put(identity, static_cast<std::uint64_t>(info.st_size));
-        Put(identity, static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
-                          static_cast<std::uint64_t>(info.st_mtim.tv_nsec));
-        Put(identity, Checksum(ReadFile(*path)));
+        *text = ReadFile(*path);
+    }
+    return files;
+}
+
+// Magic, format version, then size, modification time and checksum of the
+// .dic and the .aff.
+std::string Identity(const DictionaryFiles& files) {
+    std::string identity(kMagic, sizeof kMagic);
+    Put(identity, kFormIndexVersion);
+    for (auto [text, info] :
+         {std::pair{&files.dic, &files.dic_info}, std::pair{&files.aff, &files.aff_info}}) {
+        Put(identity, static_cast<std::uint64_t>(info->st_size));
+        Put(identity, static_cast<std::uint64_t>(info->st_mtim.tv_sec) * 1000000000u +
+                          static_cast<std::uint64_t>(info->st_mtim.tv_nsec));
+        Put(identity, Checksum(*text));
     }
     return identity;
 }
@@ -82,12 +102,6 @@ std::string FindProgram(const std::string& name) {
     }
 }
 
-std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 }  // namespace
 
 std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed) noexcept {
@@ -105,21 +119,69 @@ std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed) noexcept {
 }
 
 std::unique_ptr<FormIndex> FormIndex::Open(const Location& location, const Note& note) {
-    const std::string identity = Identity(location);
+    DictionaryFiles files = ReadDictionary(location);
+    const std::string identity = Identity(files);
+    const auto say = [&note](const char* message, std::initializer_list<std::string_view> args) {
+        if (note) note(i18n::Format(i18n::Tr(message), args));
+    };
     std::unique_ptr<FormIndex> index(new FormIndex);
-    if (index->Map(location.cache, identity)) return index;
-    const std::string unmunch = FindProgram(location.unmunch);
-    if (unmunch.empty()) {
+    CacheReader::Kind found = CacheReader::Kind::Missing;
+    if (!location.cache.empty()) {
+        const CacheReader reader(location.cache);
+        found = reader.kind();
+        if (found == CacheReader::Kind::Regular && index->Map(reader.fd(), identity)) return index;
+    }
+    const DictionaryFacts facts = CheckDictionary(location, files.dic, files.aff);
+    files = {};  // the build needs the memory more than their text
+    Location expanding = location;
+    expanding.unmunch = FindProgram(location.unmunch);
+    if (expanding.unmunch.empty()) {
         throw DictionaryMissing(
             i18n::Tr("unmunch, which expands the Czech dictionary, is missing: "
                      "install the package hunspell-tools"));
     }
-    if (note) {
-        note(i18n::Format(i18n::Tr("building the index of the Czech dictionary's word forms in %s "
-                                   "(once, a few seconds)"),
-                          {location.cache}));
+    if (location.cache.empty()) {
+        say(i18n::TrLater("no folder for the cache of the Czech dictionary's index (neither "
+                          "XDG_CACHE_HOME nor "
+                          "a home folder): the index is built in memory for this run"),
+            {});
+        index->Build(expanding, facts, identity);
+        return index;
     }
-    index->Build({location.dic, location.aff, location.cache, unmunch}, identity);
+    CacheWriter writer(location.cache, note);
+    if (writer.waited()) {
+        const CacheReader reader(location.cache);
+        if (reader.kind() == CacheReader::Kind::Regular && index->Map(reader.fd(), identity))
+            return index;
+    }
+    const char* kCannotWrite = i18n::TrLater(
+        "cannot write the cache %s (%s): the index of the Czech dictionary's word forms "
+        "is built in memory for this run");
+    const bool writing = found != CacheReader::Kind::Directory && writer.Prepare();
+    if (!writing) {
+        say(kCannotWrite, {location.cache, found == CacheReader::Kind::Directory
+                                               ? std::string_view(std::strerror(EISDIR))
+                                               : std::string_view(writer.failure())});
+    } else if (found == CacheReader::Kind::Other) {
+        say(i18n::TrLater(
+                "%s is not a regular file: it is not read, and a new index takes its place"),
+            {location.cache});
+    } else {
+        say(i18n::TrLater("building the index of the Czech dictionary's word forms in %s (once, a "
+                          "few seconds)"),
+            {location.cache});
+    }
+    index->Build(expanding, facts, identity);
+    if (writing && !writer.Commit(std::string_view(index->owned_.data(), index->owned_.size())))
+        say(kCannotWrite, {location.cache, writer.failure()});
+    return index;
+}
+
+std::unique_ptr<FormIndex> FormIndex::Read(const std::string& path, std::string_view identity) {
+    const CacheReader reader(path);
+    if (reader.kind() != CacheReader::Kind::Regular) return nullptr;
+    std::unique_ptr<FormIndex> index(new FormIndex);
+    if (!index->Map(reader.fd(), identity)) return nullptr;
     return index;
 }
 
@@ -127,98 +189,78 @@ FormIndex::~FormIndex() {
     if (mapping_) ::munmap(mapping_, mapping_size_);
 }
 
-bool FormIndex::Map(const std::string& path, const std::string& identity) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+bool FormIndex::Map(int fd, std::string_view identity) {
     struct stat info {};
-    void* mapping = MAP_FAILED;
-    if (::fstat(fd, &info) == 0 && static_cast<std::size_t>(info.st_size) >= kHeaderSize) {
-        mapping =
-            ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    }
-    ::close(fd);
+    if (::fstat(fd, &info) != 0 || info.st_size < static_cast<off_t>(kHeaderSize)) return false;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapping == MAP_FAILED) return false;
-    const std::string_view bytes(static_cast<const char*>(mapping),
-                                 static_cast<std::size_t>(info.st_size));
+    const std::string_view bytes(static_cast<const char*>(mapping), size);
     const std::uint64_t count = Get(bytes, kIdentitySize);
     const std::uint64_t text_size = Get(bytes, kIdentitySize + 8);
     const bool valid = bytes.substr(0, kIdentitySize) == identity && count < bytes.size() / 8 &&
                        text_size <= bytes.size() &&
                        kHeaderSize + count * 8 + text_size == bytes.size() &&
                        Checksum(bytes.substr(kHeaderSize)) == Get(bytes, kIdentitySize + 16);
-    if (!valid) {
+    // Sorted entries, or the binary search of Forms has no meaning.
+    const auto* entries = reinterpret_cast<const std::uint64_t*>(bytes.data() + kHeaderSize);
+    if (!valid || !std::is_sorted(entries, entries + count)) {
         ::munmap(mapping, bytes.size());
         return false;
     }
     mapping_ = mapping;
     mapping_size_ = bytes.size();
-    entries_ = reinterpret_cast<const std::uint64_t*>(bytes.data() + kHeaderSize);
+    entries_ = entries;
     entry_count_ = count;
     text_ = bytes.substr(kHeaderSize + count * 8);
     return true;
 }
 
-void FormIndex::Build(const Location& location, const std::string& identity) {
-    const std::string command = ShellQuote(location.unmunch) + " " + ShellQuote(location.dic) +
-                                " " + ShellQuote(location.aff) + " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) throw Error(i18n::Tr("cannot run unmunch"));
-    // The forms are read straight into the buffer the index will live in,
-    // then moved up behind the header and the entries.
-    std::vector<char>& text = owned_;
-    char block[1 << 16];
-    while (const std::size_t n = std::fread(block, 1, sizeof block, pipe))
-        text.insert(text.end(), block, block + n);
-    const int status = ::pclose(pipe);
-    if (status != 0 || text.empty())
-        throw Error(i18n::Format(i18n::Tr("unmunch failed on %s"), {location.dic}));
-    if (text.back() != '\n') text.push_back('\n');
-    const std::size_t text_size = text.size();
-
-    std::vector<std::uint64_t> entries;
-    entries.reserve(text_size / 12);
-    const std::string_view forms(text.data(), text_size);
-    for (std::size_t start = 0; start < text_size;) {
+// Calls visit(form, offset) for each form of `forms` (one a line; unmunch
+// writes a form's flags after a slash when it keeps them).
+template <typename Visit>
+void EachForm(std::string_view forms, Visit&& visit) {
+    for (std::size_t start = 0; start < forms.size();) {
         const std::size_t eol = forms.find('\n', start);
         std::string_view form = forms.substr(start, eol - start);
-        // unmunch writes a form's flags after a slash when it keeps them.
         form = form.substr(0, form.find('/'));
-        if (!form.empty()) {
-            entries.push_back(static_cast<std::uint64_t>(KeyHash(dictionary::WordKey(form))) << 32 |
-                              start);
-        }
+        if (!form.empty()) visit(form, start);
         start = eol + 1;
     }
-    std::sort(entries.begin(), entries.end());
+}
 
-    const std::size_t entry_bytes = entries.size() * 8;
-    owned_.resize(kHeaderSize + entry_bytes + text_size);
-    std::memmove(owned_.data() + kHeaderSize + entry_bytes, owned_.data(), text_size);
-    std::memcpy(owned_.data() + kHeaderSize, entries.data(), entry_bytes);
-    entry_count_ = entries.size();
-    entries = {};
-    std::string header = identity;
+void FormIndex::Build(const Location& location, const DictionaryFacts& facts,
+                      std::string_view identity) {
+    std::vector<char> expanded;
+    const std::size_t count = ExpandForms(location, facts, expanded);
+    const std::size_t text_size = expanded.size();
+
+    // One buffer of the file's size: the text moved in behind the header and
+    // the entries, which are then made in place (no second copy of either).
+    const std::size_t entry_bytes = count * 8;
+    owned_.assign(kHeaderSize + entry_bytes + text_size, '\0');
+    std::memcpy(owned_.data() + kHeaderSize + entry_bytes, expanded.data(), text_size);
+    expanded = {};
+    const std::string_view forms(owned_.data() + kHeaderSize + entry_bytes, text_size);
+    auto* entries = reinterpret_cast<std::uint64_t*>(owned_.data() + kHeaderSize);
+    std::size_t next = 0;
+    // The same lines ExpandForms counted: `next` ends at `count`.
+    EachForm(forms, [entries, count, &next](std::string_view form, std::size_t start) {
+        if (next == count) return;
+        entries[next++] =
+            static_cast<std::uint64_t>(KeyHash(dictionary::WordKey(form))) << 32 | start;
+    });
+    std::sort(entries, entries + count);
+    entry_count_ = count;
+    std::string header(identity);
     Put(header, entry_count_);
     Put(header, text_size);
     // The checksum runs over the entries and the text as they lie in the file.
     Put(header, Checksum(std::string_view(owned_.data() + kHeaderSize, entry_bytes + text_size)));
     header.resize(kHeaderSize, '\0');
     std::memcpy(owned_.data(), header.data(), kHeaderSize);
-
-    // Written beside, then renamed: a reader sees the old cache or the new.
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(location.cache).parent_path(), error);
-    const std::string temporary = location.cache + ".new" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(owned_.data(), static_cast<std::streamsize>(owned_.size()));
-        out.close();
-        if (!out || std::rename(temporary.c_str(), location.cache.c_str()) != 0) {
-            std::remove(temporary.c_str());
-        }
-    }
-    entries_ = reinterpret_cast<const std::uint64_t*>(owned_.data() + kHeaderSize);
-    text_ = std::string_view(owned_.data() + kHeaderSize + entry_bytes, text_size);
+    entries_ = entries;
+    text_ = forms;
 }
 
 void FormIndex::Forms(std::string_view key, std::vector<std::string>& forms) const {

@@ -24,18 +24,33 @@ public:
     using Error::Error;
 };
 
+// The dictionary, or what unmunch makes of it, is not what a spelling
+// dictionary is: no declared encoding or one that cannot be converted, a .dic
+// cut short, no forms, text that is not valid. what() names the file.
+class DictionaryInvalid : public Error {
+public:
+    using Error::Error;
+};
+
 // Where the dictionary, its cache and unmunch are.
 struct Location {
     std::string dic;      // /usr/share/hunspell/cs_CZ.dic
     std::string aff;      // /usr/share/hunspell/cs_CZ.aff
-    std::string cache;    // $XDG_CACHE_HOME/rozedazoz/cs_CZ.forms
+    std::string cache;    // $XDG_CACHE_HOME/rozedazoz/cs_CZ.forms; "" for none
     std::string unmunch;  // "unmunch", looked up in PATH
 };
 
 // The system's: ROZEDAZOZ_DICTIONARY (a path without .dic/.aff) or
-// /usr/share/hunspell/cs_CZ; the cache in $XDG_CACHE_HOME/rozedazoz (else
-// ~/.cache/rozedazoz); ROZEDAZOZ_UNMUNCH or unmunch.
+// /usr/share/hunspell/cs_CZ; ROZEDAZOZ_UNMUNCH or unmunch; the cache in
+// CacheHome()/rozedazoz, or none when CacheHome() is "".
 Location SystemLocation();
+
+// The user's cache folder by the XDG base directory rules: XDG_CACHE_HOME
+// when it is an absolute path (a relative one is ignored), else $HOME/.cache
+// when HOME is absolute, else the home folder of the user's entry in the
+// password database (getpwuid_r) + "/.cache", else "":
+//   XDG_CACHE_HOME=cache HOME=/home/eva  ->  "/home/eva/.cache"
+std::string CacheHome();
 
 // A line for standard error or a status bar: what is being done and why it
 // takes a moment.
@@ -46,8 +61,10 @@ public:
     // Opens the dictionary's key index: the cache when it matches the
     // dictionary (size, modification time and hash of both files, format
     // version) and its own checksum, else builds it (a few seconds, one
-    // `note`) and writes it for next time. Throws DictionaryMissing, or Error
-    // when unmunch fails.
+    // `note`) and writes it for next time. A cache that cannot be written, or
+    // no cache folder at all, is one `note`: the index is then built in
+    // memory for this run. Throws DictionaryMissing, DictionaryInvalid, or
+    // Error when unmunch fails.
     static std::unique_ptr<Fixer> Open(const Location& location, const Note& note);
     static std::unique_ptr<Fixer> Open(const Note& note) { return Open(SystemLocation(), note); }
     virtual ~Fixer() = default;

@@ -1,15 +1,17 @@
 # SPDX-License-Identifier: MIT
 # Sourced by ./run and ./test: installs the Debian packages the build needs,
 # only when something is missing, so a second call does nothing. The lists
-# hold everything a minimal Debian 12 lacks for ./run, ./test and the README's
-# own commands.
+# hold everything a minimal Debian 12 or 13 lacks for ./run, ./test and the
+# README's own commands; no compiler version is pinned, each release's default
+# serves.
 
 # Packages needed to build and run the programs.
 # gettext: xgettext, msgmerge and msgfmt for the message catalogues.
 ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config librsvg2-bin gettext
     qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra)
-# Packages needed on top of those to build and run the tests (clang and its
-# runtime libraries build the fuzz targets), to build the Debian package
+# Packages needed on top of those to build and run the tests (the system's
+# default clang and its runtime libraries, libFuzzer among them, build the
+# fuzz targets), to build the Debian package
 # (`cpack -G DEB`: dpkg-dev, and file for dpkg-shlibdeps) and check it
 # (lintian), to try the shell completion (bash-completion, zsh), the manual
 # pages (groff-base, man-db) and the Czech messages (locales: localedef and
@@ -18,12 +20,17 @@ ROZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config librsvg2-bin gettext
 # dictionary and unmunch for the dictionary mode's tests and
 # bench/fix_accuracy.py.
 ROZ_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream dpkg-dev groff-base
-    clang-14 libclang-rt-14-dev file python3 sed apt dpkg time lintian bash-completion zsh man-db locales
+    clang libclang-rt-dev file python3 sed apt dpkg time lintian bash-completion zsh man-db locales
     hunspell-cs hunspell-tools)
 # Packages for the web page: emscripten builds it (its JavaScript optimizer
 # runs on Node.js and needs acorn), and its browser tests and benchmark drive
 # headless Chromium through Selenium.
-ROZ_WEB_PACKAGES=(emscripten node-acorn chromium chromium-driver python3-selenium)
+# The dictionary mode's data file is made from the Czech dictionary with
+# unmunch, its icons drawn with rsvg-convert. The accessibility checker the
+# tests run (axe-core) is kept in tests/web/vendor/, so nothing is fetched
+# from outside Debian.
+ROZ_WEB_PACKAGES=(emscripten node-acorn chromium chromium-driver python3-selenium
+    hunspell-cs hunspell-tools librsvg2-bin)
 
 roz_missing_packages() {
     local pkg

@@ -13,6 +13,7 @@
 #include "cli/options.h"
 #include "engine/compiled.h"
 #include "engine/random.h"
+#include "engine/simd.h"
 #include "engine/store.h"
 #include "engine/transform.h"
 #include "kudrnej_runner.h"
@@ -336,6 +337,36 @@ TEST_F(Kudrnej, SameSeedGivesTheEngineOutputEveryTime) {
     const std::string engine =
         roz::MangleText(text, roz::TransformSettings{}, vocabulary, generator);
     EXPECT_EQ(first.out, engine);
+}
+
+TEST_F(Kudrnej, SimdLevelFromTheEnvironment) {
+    const std::string best(roz::SimdName(roz::ProcessorSimd()));
+    const std::string text = "Shkola ye hustaaa, kwetina w zahradze!\n";
+    const std::string restored = "škola je hustá, kvetina v zahradze!\n";
+    const struct {
+        const char* name;
+        std::string value;
+        std::string err;
+    } rows[] = {
+        {"the narrowest level is taken without a word", "scalar", ""},
+        {"the processor's own level is taken without a word", best, ""},
+        {"an unknown level is refused with one line, and the best level runs", "avx512",
+         "kudrnej: ROZ_SIMD=avx512: no such level on this processor; using " + best + "\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile(".stdin", text);
+        const Outcome outcome =
+            roz::testing::RunKudrnej(KUDRNEJ_PATH, {.args = {"-r"},
+                                                    .input = dir_ / ".stdin",
+                                                    .output = dir_ / ".stdout",
+                                                    .errors = dir_ / ".stderr",
+                                                    .folder = dir_,
+                                                    .environment = {"ROZ_SIMD=" + row.value}});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, restored);
+        EXPECT_EQ(outcome.err, row.err);
+    }
 }
 
 TEST_F(Kudrnej, WriteErrors) {

@@ -621,6 +621,12 @@ TEST(Differential, CharacterRulesAmongOtherRules) {
          {{"v", "w", 1}, {", ", " woe, ", 2}, {"w", "W", 1}, {"e", "é", 3}},
          "v, w, e, v\nv, e"},
         {"a line break as the character", {{"\n", " ", 1}, {"a", "b", 1}}, "a\na\n"},
+        // Found by fuzz_rules: only the capital is swapped after the map
+        // (the small letter is in an image), and its swap to a NUL byte
+        // must not take the small letter along.
+        {"a capital swapped for a NUL byte leaves its small letter in a later image",
+         {{"a", std::string(1, '\0'), 3}, {"w", "&a", 3}},
+         "w wA aW"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/frozen_tables.h"
+#include "engine/tools/frozen_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(FrozenTables, EqualWhatTheBuilderMakes) {
         SCOPED_TRACE(direction == Direction::Forward ? "forward" : "reverse");
         detail::Automaton::UseFrozen({});
         const CompiledVocabulary built(VocabularyStore::Builtin(direction), direction);
-        cli::UseFrozenTables();
+        UseFrozenTables();
         const CompiledVocabulary frozen(VocabularyStore::Builtin(direction), direction);
         detail::Automaton::UseFrozen({});
         const auto& pick = [direction](const CompiledVocabulary& v) -> const CompiledRules& {
@@ -62,7 +62,7 @@ TEST(FrozenTables, EqualWhatTheBuilderMakes) {
 
 // Patterns that no frozen table was made from are built as before.
 TEST(FrozenTables, OtherPatternsAreBuilt) {
-    cli::UseFrozenTables();
+    UseFrozenTables();
     const detail::Automaton automaton({"kv", "v"});
     detail::Automaton::UseFrozen({});
     ASSERT_TRUE(automaton.Built());

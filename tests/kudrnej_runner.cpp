@@ -85,33 +85,43 @@ void TakeSomeThenHangUp(int from) {
 }
 
 // This process's environment without its language settings (LANGUAGE, LC_*,
-// LANG), and `locale` in their place.
-std::vector<std::string> Environment(const std::vector<std::string>& locale) {
+// LANG) and the variables `extra` sets, and `locale` and `extra` in their place.
+std::vector<std::string> Environment(const std::vector<std::string>& locale,
+                                     const std::vector<std::string>& extra) {
+    const auto setHere = [&](std::string_view entry) {
+        for (const std::string& e : extra) {
+            const std::string_view name = std::string_view(e).substr(0, e.find('=') + 1);
+            if (entry.starts_with(name)) return true;
+        }
+        return false;
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view entry = *e;
         if (entry.starts_with("LANGUAGE=") || entry.starts_with("LC_") ||
-            entry.starts_with("LANG=")) {
+            entry.starts_with("LANG=") || setHere(entry)) {
             continue;
         }
         env.emplace_back(entry);
     }
     env.insert(env.end(), locale.begin(), locale.end());
+    env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
 
 // Starts `program` with `args` after it, under the given file actions and this
-// process's environment with `locale` for its language settings. Returns
+// process's environment with `locale` for its language settings and `extra`
+// for the variables it names. Returns
 // posix_spawn's result; `pid` is set on success.
 int Spawn(const char* program, const std::vector<std::string>& args,
-          const std::vector<std::string>& locale, const posix_spawn_file_actions_t* actions,
-          pid_t& pid) {
+          const std::vector<std::string>& locale, const std::vector<std::string>& extra,
+          const posix_spawn_file_actions_t* actions, pid_t& pid) {
     std::vector<std::string> argv_strings = {program};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_strings) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env_strings = Environment(locale);
+    std::vector<std::string> env_strings = Environment(locale, extra);
     std::vector<char*> env;
     for (auto& e : env_strings) env.push_back(e.data());
     env.push_back(nullptr);
@@ -160,7 +170,7 @@ Outcome RunKudrnej(const char* program, const KudrnejRun& run) {
     }
     posix_spawn_file_actions_addopen(&actions, 2, run.errors.c_str(), kWrite, 0644);
     pid_t pid = 0;
-    const int spawned = Spawn(program, run.args, run.locale, &actions, pid);
+    const int spawned = Spawn(program, run.args, run.locale, run.environment, &actions, pid);
     posix_spawn_file_actions_destroy(&actions);
     if (output_fds[1] >= 0) close(output_fds[1]);
     if (input_fds[0] >= 0) close(input_fds[0]);

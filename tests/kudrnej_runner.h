@@ -41,6 +41,8 @@ struct KudrnejRun {
     // The language settings kudrnej sees, in place of the test's own
     // LANGUAGE, LC_* and LANG: English messages unless a row asks otherwise.
     std::vector<std::string> locale = {"LC_ALL=C.UTF-8"};
+    // Further variables (NAME=value) in place of the test's own of that name.
+    std::vector<std::string> environment = {};
     // A run still going after this long is killed and reported as hung.
     std::chrono::seconds hang = std::chrono::seconds(90);
 };

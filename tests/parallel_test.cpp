@@ -49,7 +49,8 @@ const Small& SmallTable() {
     return small;
 }
 
-// How the output is taken: appended to a string, or handed on piece by piece.
+// How the output is taken: appended to a string (ParallelStream::AppendTo), or
+// handed on piece by piece, none empty.
 enum class Take { Appended, Pieces };
 
 // Feeds `text` in chunks of `chunk` bytes (0: whole) and finishes.
@@ -65,13 +66,13 @@ std::string Drain(ParallelStream& stream, const std::string& text, std::size_t c
         if (take == Take::Pieces) {
             stream.Feed(text.substr(at, chunk), pieces);
         } else {
-            stream.Feed(text.substr(at, chunk), out);
+            stream.Feed(text.substr(at, chunk), ParallelStream::AppendTo(out));
         }
     }
     if (take == Take::Pieces) {
         stream.Finish(pieces);
     } else {
-        stream.Finish(out);
+        stream.Finish(ParallelStream::AppendTo(out));
     }
     return out;
 }
@@ -285,12 +286,12 @@ TEST(ParallelStream, FlushGivesWhatTheStreamGaveSoFar) {
             std::string blockOut;
             for (std::size_t at = 0; at < c.text.size(); at += 4) {
                 plain.Feed(c.text.substr(at, 4), plainOut);
-                blocks.Feed(c.text.substr(at, 4), blockOut);
-                blocks.Flush(blockOut);
+                blocks.Feed(c.text.substr(at, 4), ParallelStream::AppendTo(blockOut));
+                blocks.Flush(ParallelStream::AppendTo(blockOut));
                 ASSERT_EQ(blockOut, plainOut) << "seed " << seed << " after " << at + 4;
             }
             plain.Finish(plainOut);
-            blocks.Finish(blockOut);
+            blocks.Finish(ParallelStream::AppendTo(blockOut));
             ASSERT_EQ(blockOut, plainOut) << "seed " << seed;
         }
     }

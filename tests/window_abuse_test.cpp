@@ -7,8 +7,8 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "window/memo.h"
 #include "engine/transform.h"
+#include "window/memo.h"
 #include "window_test_support.h"
 
 namespace roz::testing {

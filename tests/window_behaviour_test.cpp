@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "window/command_line.h"
 #include "engine/transform.h"
+#include "window/command_line.h"
 #include "window_test_support.h"
 
 namespace roz::testing {

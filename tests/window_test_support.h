@@ -20,6 +20,21 @@ using window::TCheckBox;
 using window::TCheckBoxState;
 using window::TFrmHlavni;
 
+// Waits for a condition while the event loop runs, then checks it, as
+// QTRY_COMPARE and QTRY_VERIFY do (Qt 6.8 writes those with a narrowing from
+// long to int that GCC 14 reports under -Wconversion):
+//   ROZ_TRY_COMPARE(window->Memo2->Text(), expected, 5000);
+#define ROZ_TRY_COMPARE(actual, expected, ms)                                             \
+    do {                                                                                  \
+        static_cast<void>(QTest::qWaitFor([&] { return (actual) == (expected); }, (ms))); \
+        QCOMPARE(actual, expected);                                                       \
+    } while (false)
+#define ROZ_TRY_VERIFY(condition, ms)                                                           \
+    do {                                                                                        \
+        static_cast<void>(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, (ms))); \
+        QVERIFY(condition);                                                                     \
+    } while (false)
+
 // A fresh main window, shown and active, with a fixed generator.
 inline std::unique_ptr<TFrmHlavni> ShownWindow(std::uint32_t seed = 7) {
     auto window = std::make_unique<TFrmHlavni>();
@@ -55,6 +70,16 @@ inline void TypeText(QWidget* widget, const QString& text) {
         QApplication::sendEvent(widget, &release);
         i += size - 1;
     }
+}
+
+// A fresh window on tab `tab` with `source` typed into the source box, which
+// has the focus.
+inline std::unique_ptr<TFrmHlavni> WindowWithSource(const QString& source, int tab = 0) {
+    auto window = ShownWindow();
+    if (tab != 0) ClickTab(*window, tab);
+    Click(window->Memo1);
+    TypeText(window->Memo1, source);
+    return window;
 }
 
 // Puts `text` on the clipboard and presses Ctrl+V in `widget`.

@@ -11,10 +11,18 @@
 //   -> the result holds the bytes that `kudrnej --seed=7` prints for that text
 //   roz_forward(text, size, 2 /*Random*/, 4, 0, 0, 7) == 1
 //   -> the result holds "Division by zero"
+// Built twice: the page's engine, and with ROZ_WEB_MENDING the module of the
+// dictionary mode, which the page loads on the mode's first use. That one
+// needs its data file first (data_file.h, decompressed):
+//   roz_dictionary_load(file, size) == 0
+//   roz_reverse(text, size, kReplace | kMend) == 0
+//   -> the result holds the bytes that `kudrnej -r --fix` prints for that text
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -27,6 +35,10 @@
 #include "engine/store.h"
 #include "engine/transform.h"
 #include "engine/utf8.h"
+#if ROZ_WEB_MENDING
+#include "lexicon/packed_forms.h"
+#include "web/data_file.h"
+#endif
 
 namespace {
 
@@ -37,6 +49,7 @@ constexpr std::uint32_t kAppendSmiley = 1U << 1;
 constexpr std::uint32_t kAppendBabble = 1U << 2;
 constexpr std::uint32_t kLowerCaseFirst = 1U << 3;  // reverse run: the case box checked
 constexpr std::uint32_t kKeepLinks = 1U << 4;       // both runs: links, e-mails, @mentions kept
+constexpr std::uint32_t kMend = 1U << 5;            // reverse run: the dictionary mode
 
 // The last answer: the result text, or the message of the error that ended the run.
 std::string& Answer() {
@@ -55,6 +68,41 @@ const roz::CompiledVocabulary& Vocabulary() {
     static const roz::CompiledVocabulary vocabulary(roz::VocabularyStore::Builtin());
     return vocabulary;
 }
+
+#if ROZ_WEB_MENDING
+struct FreeBytes {
+    void operator()(char* bytes) const noexcept { std::free(bytes); }
+};
+using OwnedBytes = std::unique_ptr<char, FreeBytes>;
+
+// The dictionary mode over the data file, once it is loaded. It owns the
+// file's bytes, which the forms are read from where they lie.
+struct Dictionary {
+    Dictionary(OwnedBytes bytes, std::size_t size)
+        : file(std::move(bytes)),
+          sections(roz::web::ReadDataFile(std::string_view(file.get(), size))),
+          forms(Section("forms")),
+          counts(Section("word_counts")),
+          mender(forms, counts, Vocabulary()) {}
+
+    std::string_view Section(std::string_view name) const {
+        const auto found = sections.find(name);
+        if (found == sections.end()) throw roz::Error("The dictionary data is incomplete");
+        return found->second;
+    }
+
+    OwnedBytes file;
+    std::map<std::string, std::string_view, std::less<>> sections;
+    roz::lexicon::PackedForms forms;
+    roz::dictionary::WordCounts counts;
+    roz::dictionary::Mender mender;
+};
+
+std::unique_ptr<Dictionary>& LoadedDictionary() {
+    static std::unique_ptr<Dictionary> dictionary;
+    return dictionary;
+}
+#endif
 
 enum Status : int { kOk = 0, kFailed = 1 };
 
@@ -160,16 +208,40 @@ int roz_forward(const char* text, std::size_t size, int case_mode, std::int32_t 
     });
 }
 
-// Reverse run ("Dekudrnej"): reads kReplaceCharacters, kLowerCaseFirst and kKeepLinks.
+// Reverse run ("Dekudrnej"): reads kReplaceCharacters, kLowerCaseFirst,
+// kKeepLinks and kMend (the restored text mended whole, as `kudrnej -r --fix`
+// does; an error without a loaded dictionary).
 int roz_reverse(const char* text, std::size_t size, std::uint32_t flags) noexcept {
     return Answered([&] {
         roz::TransformSettings settings;
         settings.ReplaceCharacters = (flags & kReplaceCharacters) != 0;
         settings.LowerCaseFirst = (flags & kLowerCaseFirst) != 0;
         settings.KeepLinks = (flags & kKeepLinks) != 0;
-        return roz::RestoreText(View(text, size), settings, Vocabulary());
+        std::string restored = roz::RestoreText(View(text, size), settings, Vocabulary());
+        if ((flags & kMend) == 0) return restored;
+#if ROZ_WEB_MENDING
+        if (!LoadedDictionary()) throw roz::Error("The dictionary is not loaded");
+        return LoadedDictionary()->mender.Mend(restored);
+#else
+        throw roz::Error("The dictionary mode is in the other module");
+#endif
     });
 }
+
+#if ROZ_WEB_MENDING
+// Loads the dictionary mode's data file (data_file.h, decompressed), `size`
+// bytes the caller has written into memory from roz_alloc and hands over: the
+// module frees them, at once on failure, else with the next load. Returns 0,
+// or 1 with the message; a failed load leaves the mode as it was.
+int roz_dictionary_load(char* file, std::size_t size) noexcept {
+    OwnedBytes owned(file);
+    return Answered([&] {
+        auto dictionary = std::make_unique<Dictionary>(std::move(owned), size);
+        LoadedDictionary() = std::move(dictionary);
+        return std::string();
+    });
+}
+#endif
 
 // A number field's text read as the window reads it: ReadInteger.
 std::int32_t roz_read_integer(const char* text, std::size_t size) noexcept {

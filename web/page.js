@@ -4,7 +4,9 @@
 // The controls keep the window's names (Memo1 is the source box, Memo2 the
 // result box, btnpreloz the run button, CheckBox1 the three-state case box).
 // Runs go to a worker (worker.js); where the browser refuses one (a page
-// opened from disk), they run on the page's own thread.
+// opened from disk), they run on the page's own thread. The dictionary mode
+// ("Opravit češtinu slovníkem", Dekudrnej only) loads its data on its first
+// use (dictionary.js); a service worker keeps the page for offline use.
 "use strict";
 
 (() => {
@@ -19,6 +21,8 @@
   const CheckBox2Caption = $("CheckBox2Caption");
   const CheckBox3 = $("CheckBox3");
   const CheckBox4 = $("CheckBox4");
+  const CheckBoxOpravit = $("CheckBoxOpravit");
+  const dictionaryProgress = $("dictionaryProgress");
   const SpinEdit1 = $("SpinEdit1");
   const SpinEdit2 = $("SpinEdit2");
   const randomRow = $("randomRow");
@@ -118,6 +122,7 @@
       if (caseState === "grayed") setCaseState("checked");
       CheckBox3.disabled = true;
       CheckBox4.disabled = true;
+      CheckBoxOpravit.disabled = false;
       setRandomCaseRowEnabled(false);
       CheckBox1Caption.textContent = kCaseReverse;
       CheckBox2Caption.textContent = kReplaceReverse;
@@ -126,6 +131,7 @@
       allowGrayed = true;
       CheckBox3.disabled = false;
       CheckBox4.disabled = false;
+      CheckBoxOpravit.disabled = true;
       setRandomCaseRowEnabled(caseState === "checked");
       CheckBox1Caption.textContent = kCaseForward;
       CheckBox2Caption.textContent = kReplaceForward;
@@ -177,7 +183,9 @@
   let worker = null;
   let running = false;
   let lastRun = 0;
-  const pending = new Map();
+  const pending = new Map(); // id -> {done, progress}
+  let markReady;
+  const ready = new Promise((resolve) => { markReady = resolve; });
 
   function setRunCaption(caption) {
     btnpreloz.dataset.caption = caption;
@@ -202,6 +210,7 @@
     if (on(CheckBox3)) bits |= ROZ_FLAGS.appendSmiley;
     if (on(CheckBox4)) bits |= ROZ_FLAGS.appendBabble;
     if (tabIndex === 1 && caseState !== "unchecked") bits |= ROZ_FLAGS.lowerCaseFirst;
+    if (on(CheckBoxOpravit)) bits |= ROZ_FLAGS.mend;
     for (const box of extras.querySelectorAll("input[data-extra]")) {
       if (on(box)) bits |= EXTRAS[box.dataset.extra] ?? 0;
     }
@@ -229,10 +238,15 @@
       return;
     }
     worker.onmessage = (event) => {
-      const { id, ok, text } = event.data;
-      const done = pending.get(id);
+      const { id, ok, text, progress } = event.data;
+      const job = pending.get(id);
+      if (!job) return;
+      if (progress) {
+        job.progress?.(...progress);
+        return;
+      }
       pending.delete(id);
-      if (done) done({ ok, text });
+      job.done({ ok, text });
     };
     worker.onerror = (event) => {
       event.preventDefault();
@@ -241,7 +255,7 @@
       worker = null;
       const waiting = [...pending.values()];
       pending.clear();
-      for (const done of waiting) done(null);
+      for (const job of waiting) job.done(null);
     };
   }
 
@@ -257,10 +271,75 @@
     if (!worker) return Promise.resolve(runHere(req));
     const id = ++lastRun;
     return new Promise((resolve) => {
-      pending.set(id, (answer) => resolve(answer ?? runHere(req)));
+      pending.set(id, { done: (answer) => resolve(answer ?? runHere(req)) });
       worker.postMessage({ id, request: req });
     });
   }
+
+  // ---- the dictionary mode's data, loaded on its first use ----
+
+  let dictionary = null; // the load under way or done; null before it and after a failure
+
+  function ensureDictionary() {
+    if (!dictionary) {
+      dictionary = loadDictionary().catch((error) => {
+        dictionary = null;
+        throw error;
+      });
+    }
+    return dictionary;
+  }
+
+  const megabytes = (bytes) => (bytes / 1e6).toLocaleString("cs", { maximumFractionDigits: 1 });
+
+  function showLoading(received, total) {
+    dictionaryProgress.hidden = false;
+    if (total > 0) {
+      dictionaryProgress.max = total;
+      dictionaryProgress.value = received;
+      status.textContent = `Stahuji slovník… ${megabytes(received)} z ${megabytes(total)} MB`;
+    } else {
+      dictionaryProgress.removeAttribute("value");
+      status.textContent = `Stahuji slovník… ${megabytes(received)} MB`;
+    }
+  }
+
+  async function loadDictionary() {
+    await ready;
+    showLoading(0, 0);
+    try {
+      // The mode lives in the worker; a page opened from disk has none (and
+      // may fetch nothing).
+      if (!worker) throw new Error("stránka není načtená ze serveru");
+      const answer = await new Promise((resolve) => {
+        const id = ++lastRun;
+        pending.set(id, { done: resolve, progress: showLoading });
+        worker.postMessage({ id, dictionary: true });
+      });
+      if (!answer || !answer.ok) throw new Error(answer ? answer.text : "");
+      status.textContent = "Slovník je připravený.";
+      document.documentElement.dataset.dictionary = "ready"; // for tests and benchmarks
+    } finally {
+      dictionaryProgress.hidden = true;
+    }
+  }
+
+  // Both texts stay as they are; the box is unticked, so that a run gives
+  // what it gives without the mode.
+  function dictionaryFailed(error) {
+    CheckBoxOpravit.checked = false;
+    status.textContent = "";
+    const reason = error && error.message ? ` (${error.message})` : "";
+    message.textContent =
+      `Slovník pro opravu češtiny se nepodařilo načíst${reason}. ` +
+      "Texty zůstaly beze změny; zkuste to znovu, až bude stránka dostupná ze sítě.";
+  }
+
+  CheckBoxOpravit.addEventListener("change", () => {
+    if (!CheckBoxOpravit.checked) return;
+    clearMessages();
+    ensureDictionary().catch(dictionaryFailed);
+  });
 
   async function btnprelozClick() {
     if (running || !engine) return;
@@ -273,11 +352,20 @@
     btnpreloz.setAttribute("aria-busy", "true");
     Memo2.setAttribute("aria-busy", "true");
     try {
+      if (req.flags & ROZ_FLAGS.mend) {
+        try {
+          await ensureDictionary();
+        } catch (error) {
+          dictionaryFailed(error);
+          return;
+        }
+      }
       const answer = await runSomewhere(req);
       if (!answer.ok) {
         showError(answer.text); // the result box keeps its text
-      } else if (answer.text !== Memo2.value) {
-        Memo2.value = answer.text;
+      } else {
+        if (answer.text !== Memo2.value) Memo2.value = answer.text;
+        showResult();
       }
     } finally {
       running = false;
@@ -287,6 +375,14 @@
     }
   }
   btnpreloz.addEventListener("click", btnprelozClick);
+
+  // On a phone the result lies below the fold: it is scrolled into view.
+  function showResult() {
+    const box = Memo2.closest("section").getBoundingClientRect();
+    if (box.top >= 0 && box.bottom <= window.innerHeight) return;
+    const still = matchMedia("(prefers-reduced-motion: reduce)").matches;
+    Memo2.closest("section").scrollIntoView({ block: "nearest", behavior: still ? "auto" : "smooth" });
+  }
 
   // ---- clear, move and copy ----
 
@@ -351,6 +447,11 @@
       // Started once the page is ready, so that it does not slow the start
       // down; a run before it has loaded waits for it in its queue.
       startWorker();
+      markReady();
+      // Offline use: not from disk, where browsers refuse service workers.
+      if ("serviceWorker" in navigator && location.protocol !== "file:") {
+        navigator.serviceWorker.register("service-worker.js").catch(() => {});
+      }
     },
     (error) => showError(`Program se nenačetl: ${error && error.message}`),
   );

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The engine's runs for the page and its worker, over the functions that
 // web/binding.cpp exports. engine.js (loaded before this file) defines
-// createRozEngine and rozEngineWasm, the module as base64.
+// createRozEngine and rozEngineWasm, the module as base64; mending.js the
+// same for the dictionary mode's module.
 //
 //   const engine = await rozLoadEngine();
 //   engine.run({direction: 0, text: "ahoj", caseMode: 1, range: "4", modulus: "2",
@@ -14,10 +15,18 @@ self.ROZ_FLAGS = Object.freeze({
   appendSmiley: 1 << 1,
   appendBabble: 1 << 2,
   lowerCaseFirst: 1 << 3,
+  mend: 1 << 5, // reverse run: the dictionary mode, once loadDictionary has run
 });
 
 self.rozLoadEngine = function rozLoadEngine() {
   return self.createRozEngine({ wasmBinary: fromBase64(self.rozEngineWasm) }).then(
+    (module) => new RozEngine(module));
+};
+
+// The dictionary mode's module (mending.js, loaded after this file): the
+// engine with loadDictionary and the flag `mend`.
+self.rozLoadMending = function rozLoadMending() {
+  return self.createRozMending({ wasmBinary: fromBase64(self.rozMendingWasm) }).then(
     (module) => new RozEngine(module));
 };
 
@@ -54,6 +63,25 @@ class RozEngine {
     } finally {
       this.module._roz_free(pointer);
     }
+  }
+
+  // Hands the dictionary mode's module its data file, `size` bytes that
+  // `fill` writes with put(chunk, offset) straight into the module's memory,
+  // where the module keeps them (no second copy of tens of megabytes).
+  // Throws an Error with the module's message when it is not the data file.
+  async loadDictionary(size, fill) {
+    const m = this.module;
+    const pointer = m._roz_alloc(size);
+    try {
+      // HEAPU8 is read for each chunk: nothing allocates meanwhile, but it is
+      // the view of the memory as it is now.
+      await fill((chunk, at) => m.HEAPU8.set(chunk, pointer + at));
+    } catch (error) {
+      m._roz_free(pointer);
+      throw error;
+    }
+    // The module takes the memory over, and frees it when it fails.
+    if (m._roz_dictionary_load(pointer, size) !== 0) throw new Error(this.answer());
   }
 
   // One run: direction 0 forward (with `seed`), 1 reverse. range and modulus

@@ -4,17 +4,17 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/transform.h"
-#include "lexicon/lexicon.h"
 #include "version.h"
+#include "window/accessibility.h"
 #include "window/anchors.h"
 #include "window/button.h"
 #include "window/error_box.h"
@@ -84,6 +84,7 @@ TFrmHlavni::TFrmHlavni(QWidget* parent) : QWidget(parent) {
     move(196, 139);
 
     CreateControls();
+    NameControls(*this);
     FitFont();
     SetFocusOrder();
     ConnectHandlers();
@@ -151,6 +152,15 @@ void TFrmHlavni::CreateControls() {
     actOpravit->setShortcutContext(Qt::WindowShortcut);
     addAction(actOpravit);
     Memo2->AddContextAction(actOpravit);
+    mend_ = new TBackgroundMend(TBackgroundMend::SystemFixer(), this);
+
+    // Ctrl+Enter in the source box presses the run button; the box itself
+    // does nothing with the key.
+    auto* run = new QShortcut(Memo1);
+    run->setObjectName(QStringLiteral("scRun"));
+    run->setKeys({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    run->setContext(Qt::WidgetShortcut);
+    connect(run, &QShortcut::activated, btnpreloz, &QPushButton::click);
 }
 
 void TFrmHlavni::SetFocusOrder() {
@@ -236,6 +246,9 @@ void TFrmHlavni::ConnectHandlers() {
     connect(Button2, &QPushButton::clicked, this, handler(&TFrmHlavni::Button2Click));
     connect(Button3, &QPushButton::clicked, this, handler(&TFrmHlavni::Button3Click));
     connect(actOpravit, &QAction::triggered, this, handler(&TFrmHlavni::actOpravitExecute));
+    connect(tabs, &TTabControl::Change, this, &TFrmHlavni::UpdateFixAction);
+    connect(mend_, &TBackgroundMend::BusyChanged, this, &TFrmHlavni::UpdateFixAction);
+    UpdateFixAction();
     // The check box guards a user's click itself; when tabsChange sets its
     // state, an error goes on to end tabsChange.
     CheckBox1->SetOnClick([this] { CheckBox1Click(); });
@@ -350,18 +363,21 @@ void TFrmHlavni::Button3Click() { Memo2->CopySelection(); }
 void TFrmHlavni::actOpravitExecute() {
     const QString text = Memo2->Text();
     if (text.isEmpty()) return;
-    // The first use may build the dictionary's cache (a few seconds).
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    if (!fixer_) {
-        fixer_ = roz::lexicon::Fixer::Open(
-            [](const std::string& line) { std::fprintf(stderr, "rozedazoz: %s\n", line.c_str()); });
-    }
-    const QString mended = QString::fromStdString(fixer_->Mend(text.toStdString()));
-    if (mended == text) return;
-    Memo2->SetTextAsEdit(mended);
+    // The window goes on taking input meanwhile. A mend of a text that the
+    // result box no longer shows (after a new run, "Smaž texty" or Ctrl+Z) is
+    // dropped.
+    mend_->Start(text.toStdString(), [this, text](const std::string& mended) {
+        if (Memo2->Text() != text) return;
+        const QString result = QString::fromStdString(mended);
+        if (result == text) return;
+        Memo2->SetTextAsEdit(result);
+    });
+}
+
+void TFrmHlavni::UpdateFixAction() {
+    // The mode restores Czech: there is Czech to restore only in what the
+    // Dekudrnej tab's rules gave back, never in Kudrnej's chat output.
+    actOpravit->setEnabled(tabs->TabIndex() == 1 && !mend_->Busy());
 }
 
 }  // namespace roz::window

@@ -18,22 +18,18 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
-#include <memory>
 #include <optional>
 
 #include "engine/compiled.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/store.h"
+#include "window/background_mend.h"
 #include "window/bevel.h"
 #include "window/check_box.h"
 #include "window/memo.h"
 #include "window/spin_edit.h"
 #include "window/tab_control.h"
-
-namespace roz::lexicon {
-class Fixer;
-}
 
 namespace roz::window {
 
@@ -78,7 +74,8 @@ public:
     TBevel* Bevel1;          // frame around the run button
     // "Opravit češtinu slovníkem" (F7, and in the result box's context menu):
     // mends the result box's text with the system's Czech dictionary
-    // (lexicon/), in place and as one step that Ctrl+Z takes back.
+    // (lexicon/), in place and as one step that Ctrl+Z takes back. Enabled on
+    // the Dekudrnej tab only, and not while a mend runs.
     QAction* actOpravit;
 
     // Creation handler: loads the built-in vocabulary and compiles it.
@@ -86,14 +83,17 @@ public:
 
     // Event handlers. An error that leaves one ends it and is shown in the
     // error box (the connections wrap them in Guarded).
-    void btnprelozClick();     // run the selected direction
-    void tabsChange();         // switch the direction
-    void CheckBox1Click();     // enable or disable the random-case row
-    void Button1Click();       // empty both boxes
-    void Button4Click();       // the result text becomes the source text
-    void Button2Click();       // copy the source box's selection
-    void Button3Click();       // copy the result box's selection
-    void actOpravitExecute();  // mend the result box with the dictionary
+    void btnprelozClick();  // run the selected direction
+    void tabsChange();      // switch the direction
+    void CheckBox1Click();  // enable or disable the random-case row
+    void Button1Click();    // empty both boxes
+    void Button4Click();    // the result text becomes the source text
+    void Button2Click();    // copy the source box's selection
+    void Button3Click();    // copy the result box's selection
+    // Mend the result box with the dictionary, off the GUI thread; the mended
+    // text replaces the result box's when the mend ends, if it still shows the
+    // text that was mended.
+    void actOpravitExecute();
 
     // The two directions, with the options read from the controls now.
     QString MangleText(const QString& text);
@@ -108,6 +108,10 @@ public:
     // The generator of forward runs; set it to roz::Generator::Fixed(seed) for
     // repeatable output.
     roz::Generator& generator() { return generator_; }
+
+    // Runs actOpravit's mends; its opener says where the dictionary mode
+    // comes from (tests put a fake one in).
+    TBackgroundMend& BackgroundMend() { return *mend_; }
 
     const roz::VocabularyStore& Store() const { return store_; }
     // The store compiled for runs, from FormCreate on.
@@ -126,13 +130,14 @@ private:
     void FitFont();
     void ConnectHandlers();
     void SetRandomCaseRowEnabled(bool enabled);
+    void UpdateFixAction();
 
     roz::VocabularyStore store_;
     std::optional<roz::CompiledVocabulary> vocabulary_;
     roz::Generator generator_;
     TCheckBoxState savedCaseState_ = TCheckBoxState::Unchecked;
     // The dictionary mode, opened on its first use and kept.
-    std::shared_ptr<const roz::lexicon::Fixer> fixer_;
+    TBackgroundMend* mend_;
 };
 
 }  // namespace roz::window

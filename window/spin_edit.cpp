@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/spin_edit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -65,11 +66,19 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
         return created;
     }();
     setStyle(style);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        QAccessibleValueChangeEvent event(this, Value());
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 std::int32_t TSpinEdit::Value() const { return roz::ReadInteger(text().toStdString()); }
 
 void TSpinEdit::SetValue(std::int32_t value) { SetText(QString::number(value)); }
+
+void TSpinEdit::SetValueAsInput(std::int32_t value) {
+    if (isEnabled() && !isReadOnly()) SetValue(value);
+}
 
 void TSpinEdit::SetText(const QString& text) { lineEdit()->setText(text); }
 

@@ -17,7 +17,7 @@
 namespace roz::detail {
 
 // The tables of an automaton as constant data, built ahead of time by the
-// constructor below and written out as source (cli/freeze_tables.cpp), so
+// constructor below and written out as source (engine/tools/freeze_tables.cpp), so
 // that a program started many times need not build them at each start nor
 // touch their pages before it walks them. Key is Automaton::Key of the
 // patterns it was built from.

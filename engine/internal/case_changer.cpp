@@ -3,6 +3,7 @@
 
 #include "engine/internal/case_map.h"
 #include "engine/internal/two_byte_block.h"
+#include "engine/simd.h"
 #include "engine/text.h"
 
 #if defined(__SSE2__)
@@ -53,50 +54,53 @@ void CaseChanger::Alternate(std::string_view text, char* dst) {
     auto next = [this] { return (position_++ & 1) == 0; };
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Signed bytes: 0xC3..0xC5 are -61..-59.
-    const __m128i pairLeadLow = _mm_set1_epi8(-62);
-    const __m128i pairLeadHigh = _mm_set1_epi8(-58);
-    const __m128i ones = _mm_set1_epi8(-1);
-    const __m128i bit5 = _mm_set1_epi8(0x20);
-    while (i + 16 <= n) {
-        const TwoByteBlock sorted(in + i);
-        if (!sorted.Plain()) {
-            i = Map(text, i, i + 16, dst, next);
-            continue;
+    if (SimdHas(SimdLevel::Sse2)) {
+        // Signed bytes: 0xC3..0xC5 are -61..-59.
+        const __m128i pairLeadLow = _mm_set1_epi8(-62);
+        const __m128i pairLeadHigh = _mm_set1_epi8(-58);
+        const __m128i ones = _mm_set1_epi8(-1);
+        const __m128i bit5 = _mm_set1_epi8(0x20);
+        while (i + 16 <= n) {
+            const TwoByteBlock sorted(in + i);
+            if (!sorted.Plain()) {
+                i = Map(text, i, i + 16, dst, next);
+                continue;
+            }
+            const __m128i block = sorted.bytes;
+            const __m128i cont = sorted.continuation;
+            // A lead byte in the last place waits for the next block.
+            const unsigned take = sorted.Take();
+            // The parity of the number of characters that start up to each byte
+            // and that of position_ tell whether the character there is upper-cased.
+            __m128i parity = _mm_andnot_si128(cont, ones);
+            parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 1));
+            parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 2));
+            parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 4));
+            parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 8));
+            const __m128i up = (position_ & 1) == 0 ? parity : _mm_xor_si128(parity, ones);
+            const __m128i small = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
+                                                _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
+            const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('A' - 1)),
+                                                  _mm_cmplt_epi8(block, _mm_set1_epi8('Z' + 1)));
+            const __m128i flip =
+                _mm_or_si128(_mm_and_si128(up, small), _mm_andnot_si128(up, capital));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_xor_si128(block, _mm_and_si128(flip, bit5)));
+            // The second bytes of the accented letters, one by one.
+            const auto pairLeads = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                _mm_cmpgt_epi8(block, pairLeadLow), _mm_cmplt_epi8(block, pairLeadHigh))));
+            const auto upper = static_cast<unsigned>(_mm_movemask_epi8(up));
+            const unsigned taken = (1u << take) - 1;
+            for (unsigned m = (pairLeads << 1) & taken; m != 0; m &= m - 1) {
+                const auto k = static_cast<unsigned>(__builtin_ctz(m));
+                const std::size_t lead = in[i + k - 1] - 0xC3u;
+                const std::size_t second = in[i + k] - 0x80u;
+                dst[i + k] = static_cast<char>((upper >> k) & 1u ? kCase.upper[lead][second]
+                                                                 : kCase.lower[lead][second]);
+            }
+            position_ += sorted.Characters();
+            i += take;
         }
-        const __m128i block = sorted.bytes;
-        const __m128i cont = sorted.continuation;
-        // A lead byte in the last place waits for the next block.
-        const unsigned take = sorted.Take();
-        // The parity of the number of characters that start up to each byte
-        // and that of position_ tell whether the character there is upper-cased.
-        __m128i parity = _mm_andnot_si128(cont, ones);
-        parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 1));
-        parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 2));
-        parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 4));
-        parity = _mm_xor_si128(parity, _mm_slli_si128(parity, 8));
-        const __m128i up = (position_ & 1) == 0 ? parity : _mm_xor_si128(parity, ones);
-        const __m128i small = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
-                                            _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
-        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('A' - 1)),
-                                              _mm_cmplt_epi8(block, _mm_set1_epi8('Z' + 1)));
-        const __m128i flip = _mm_or_si128(_mm_and_si128(up, small), _mm_andnot_si128(up, capital));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                         _mm_xor_si128(block, _mm_and_si128(flip, bit5)));
-        // The second bytes of the accented letters, one by one.
-        const auto pairLeads = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-            _mm_cmpgt_epi8(block, pairLeadLow), _mm_cmplt_epi8(block, pairLeadHigh))));
-        const auto upper = static_cast<unsigned>(_mm_movemask_epi8(up));
-        const unsigned taken = (1u << take) - 1;
-        for (unsigned m = (pairLeads << 1) & taken; m != 0; m &= m - 1) {
-            const auto k = static_cast<unsigned>(__builtin_ctz(m));
-            const std::size_t lead = in[i + k - 1] - 0xC3u;
-            const std::size_t second = in[i + k] - 0x80u;
-            dst[i + k] = static_cast<char>((upper >> k) & 1u ? kCase.upper[lead][second]
-                                                             : kCase.lower[lead][second]);
-        }
-        position_ += sorted.Characters();
-        i += take;
     }
 #endif
     Map(text, i, n, dst, next);

@@ -39,6 +39,10 @@ private:
     };
     static constexpr std::uint8_t kLong = 0xFF;
 
+    // Where the entry of a two-byte character is in entries_.
+    static std::size_t TwoByteIndex(unsigned char lead, unsigned char next) noexcept {
+        return 256 + (((lead & 0x1Fu) << 6) | (next & 0x3Fu));
+    }
     void Set(std::string_view c, std::string_view image);
     std::string_view LongImage(std::string_view c) const noexcept;
     template <std::size_t kNeedles>

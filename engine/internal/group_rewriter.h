@@ -12,6 +12,7 @@
 
 #include "engine/internal/char_map.h"
 #include "engine/internal/rule_group.h"
+#include "engine/internal/scratch.h"
 
 namespace roz::detail {
 
@@ -46,7 +47,14 @@ private:
     void Apply(std::size_t rule);
     void ApplyPending();
     void ApplyTail(std::string& out);
-    void Reserve(std::size_t size);
+    struct Occurrence {
+        std::size_t Start;
+        std::size_t Rule;
+    };
+    bool CopyTailAsFound(std::string& out);
+    std::vector<Occurrence>& FindTail();
+    bool CopyTailFound(const std::vector<Occurrence>& found, std::string& out);
+    void Reserve(std::size_t size, std::size_t keep);
 
     const RuleGroup* group_;
     // 0 for a rule switched off or a spent chance rule, kOnce for a chance
@@ -74,19 +82,15 @@ private:
     std::vector<std::uint32_t> writtenAt_;
     std::vector<std::uint32_t> writtenLengths_;
     std::vector<std::size_t> matches_;  // where the current rule's occurrences start
-    struct Occurrence {
-        std::size_t Start;
-        std::size_t Rule;
-    };
-    // Of the group's tail (RuleGroup::Tail), the first occurrenceCount_.
+    // Of the group's tail (RuleGroup::Tail), found rule by rule (a group
+    // without an automaton).
     std::vector<Occurrence> occurrences_;
-    std::size_t occurrenceCount_ = 0;
     std::vector<std::size_t> taken_;  // end of a tail rule's last occurrence taken
     // The piece, its folded form, and the automaton's step after each byte,
     // all kept in step as rules rewrite the piece.
-    std::vector<char> text_;
-    std::vector<char> fold_;
-    std::vector<std::uint16_t> steps_;
+    Scratch<char> text_;
+    Scratch<char> fold_;
+    Scratch<std::uint16_t> steps_;
     std::size_t size_ = 0;
 };
 

@@ -38,7 +38,8 @@ CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 EXPECTED_POLICY = (
     "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'; "
-    "style-src 'self'; img-src 'self'; connect-src 'none'; base-uri 'none'; form-action 'none'"
+    "style-src 'self'; img-src 'self'; manifest-src 'self'; connect-src 'none'; base-uri 'none'; "
+    "form-action 'none'"
 )
 
 SAMPLE = (
@@ -88,6 +89,7 @@ class Server:
 
     def close(self):
         self.httpd.shutdown()
+        self.httpd.server_close()  # refused from now on, as a host that is gone
 
 
 class Page:
@@ -664,7 +666,7 @@ def no_request_after_the_page_has_loaded(page, args):
     page.open()
     time.sleep(0.3)  # the worker's scripts
     loaded = list(page.server.requests)
-    assert all(re.fullmatch(r"/[a-z.]+(\?seed=7)?", path) for path in loaded), loaded
+    assert all(re.fullmatch(r"/([a-z0-9.-]+)?(\?seed=7)?", path) for path in loaded), loaded
     page.server.requests.clear()
     page.paste("Memo1", SAMPLE)
     page.run()
@@ -674,7 +676,9 @@ def no_request_after_the_page_has_loaded(page, args):
     page.click("Button3", "Button1")
     page.click("CheckBox1")
     time.sleep(0.3)
-    assert page.server.requests == [], page.server.requests
+    # The browser itself may look for a new service worker after a visit.
+    made = [path for path in page.server.requests if path != "/service-worker.js"]
+    assert made == [], made
 
 
 # ---- a page for phones and desktops ----
@@ -727,17 +731,20 @@ def screenshots_at_desktop_and_phone_widths(page, args):
         page.screenshot(name)
 
 
-def main():
+def main(table=None):
+    """Runs the rows of `table` (this file's own by default)."""
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", required=True)
     parser.add_argument("--kudrnej", required=True)
     parser.add_argument("--screenshots", required=True)
     parser.add_argument("--only", default="", help="run the rows whose name holds this regex")
+    parser.add_argument("--axe", help="axe-core's axe.min.js (accessibility_test.py)")
     args = parser.parse_args()
     if not Path(args.kudrnej).exists():
         sys.exit(f"page_test: no {args.kudrnej}; build the native programs first")
 
-    rows = [(name, check) for name, check in ROWS if re.search(args.only, name)]
+    rows = [(name, check) for name, check in (ROWS if table is None else table)
+            if re.search(args.only, name)]
     server = Server(args.site)
     page = Page(args, server)
     failed = []

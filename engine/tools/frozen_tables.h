@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The automata of the built-in vocabulary as constant data, generated at
-// build time by freeze_tables (cli/freeze_tables.cpp) with the engine's own
-// builder. kudrnej hands them to the engine before it compiles a table, so
+// build time by freeze_tables (engine/tools/freeze_tables.cpp) with the
+// engine's own builder. kudrnej hands them to the engine before it compiles a table, so
 // that a run neither builds them nor touches their pages before it walks
 // them; any other automaton is built as before.
 //
-//   roz::cli::UseFrozenTables();  // first thing in main
+//   roz::UseFrozenTables();  // first thing in main
 #pragma once
 
-namespace roz::cli {
+namespace roz {
 
 // Lets every automaton of the built-in tables take its frozen tables
 // (detail::Automaton::UseFrozen). Call before any thread starts.
 void UseFrozenTables() noexcept;
 
-}  // namespace roz::cli
+}  // namespace roz
