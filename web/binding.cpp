@@ -37,6 +37,9 @@
 #include "engine/utf8.h"
 #if ROZ_WEB_MENDING
 #include "lexicon/packed_forms.h"
+#include "mending/language_model.h"
+#include "mending/mender.h"
+#include "mending/word_counts.h"
 #include "web/data_file.h"
 #endif
 
@@ -76,14 +79,16 @@ struct FreeBytes {
 using OwnedBytes = std::unique_ptr<char, FreeBytes>;
 
 // The dictionary mode over the data file, once it is loaded. It owns the
-// file's bytes, which the forms are read from where they lie.
+// file's bytes, which the forms and the model's tables are read from where
+// they lie.
 struct Dictionary {
     Dictionary(OwnedBytes bytes, std::size_t size)
         : file(std::move(bytes)),
           sections(roz::web::ReadDataFile(std::string_view(file.get(), size))),
           forms(Section("forms")),
           counts(Section("word_counts")),
-          mender(forms, counts, Vocabulary()) {}
+          model(Section("word_counts"), Section("bigrams"), Section("trigrams")),
+          mender(forms, counts, model, Vocabulary()) {}
 
     std::string_view Section(std::string_view name) const {
         const auto found = sections.find(name);
@@ -94,8 +99,9 @@ struct Dictionary {
     OwnedBytes file;
     std::map<std::string, std::string_view, std::less<>> sections;
     roz::lexicon::PackedForms forms;
-    roz::dictionary::WordCounts counts;
-    roz::dictionary::Mender mender;
+    roz::mending::WordCounts counts;
+    roz::mending::LanguageModel model;
+    roz::mending::Mender mender;
 };
 
 std::unique_ptr<Dictionary>& LoadedDictionary() {
@@ -209,19 +215,24 @@ int roz_forward(const char* text, std::size_t size, int case_mode, std::int32_t 
 }
 
 // Reverse run ("Dekudrnej"): reads kReplaceCharacters, kLowerCaseFirst,
-// kKeepLinks and kMend (the restored text mended whole, as `kudrnej -r --fix`
-// does; an error without a loaded dictionary).
+// kKeepLinks and kMend. With kMend the text as typed goes to the dictionary
+// mode, which reads each word by the reverse rows itself (without them when
+// kReplaceCharacters is off), as `kudrnej -r --fix` does; the other boxes
+// then count for nothing, and without a loaded dictionary it is an error.
 int roz_reverse(const char* text, std::size_t size, std::uint32_t flags) noexcept {
     return Answered([&] {
         roz::TransformSettings settings;
         settings.ReplaceCharacters = (flags & kReplaceCharacters) != 0;
         settings.LowerCaseFirst = (flags & kLowerCaseFirst) != 0;
         settings.KeepLinks = (flags & kKeepLinks) != 0;
-        std::string restored = roz::RestoreText(View(text, size), settings, Vocabulary());
-        if ((flags & kMend) == 0) return restored;
+        if ((flags & kMend) == 0) return roz::RestoreText(View(text, size), settings, Vocabulary());
 #if ROZ_WEB_MENDING
         if (!LoadedDictionary()) throw roz::Error("The dictionary is not loaded");
-        return LoadedDictionary()->mender.Mend(restored);
+        std::string mended;
+        auto stream = LoadedDictionary()->mender.Start(settings.ReplaceCharacters);
+        stream.Feed(View(text, size), mended, nullptr);
+        stream.Finish(mended, nullptr);
+        return mended;
 #else
         throw roz::Error("The dictionary mode is in the other module");
 #endif

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Writes the page's dictionary data file (data_file.h) at build time, run on
 // Node.js: the licence notice, the word forms of unmunch's output packed by
-// key (lexicon/packed_forms.h) and the word counts as they are. The packing
-// is checked before anything is written: a sample of the forms must be found
-// under their keys.
-//   node make-data.js forms.txt word_counts.tsv NOTICE dictionary.raw
+// key (lexicon/packed_forms.h) and the dictionary mode's model tables as they
+// are (mending/data/: word counts, pairs, triples). The packing is checked
+// before anything is written: a sample of the forms must be found under their
+// keys.
+//   node make-data.js forms.txt mending/data NOTICE dictionary.raw
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -15,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/key.h"
 #include "lexicon/packed_forms.h"
+#include "mending/key.h"
 #include "web/data_file.h"
 
 namespace {
@@ -41,7 +42,7 @@ void CheckSample(std::string_view unmunched, const roz::lexicon::PackedForms& pa
         start = eol + 1;
         if (line % 97 != 0 || form.empty()) continue;
         found.clear();
-        packed.Forms(roz::dictionary::WordKey(form), found);
+        packed.Forms(roz::mending::WordKey(form), found);
         if (std::find(found.begin(), found.end(), form) == found.end()) {
             throw std::runtime_error("the packed forms lose " + std::string(form));
         }
@@ -52,7 +53,7 @@ void CheckSample(std::string_view unmunched, const roz::lexicon::PackedForms& pa
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: make-data FORMS COUNTS NOTICE OUT\n");
+        std::fprintf(stderr, "usage: make-data FORMS MODEL_FOLDER NOTICE OUT\n");
         return 2;
     }
     try {
@@ -60,9 +61,13 @@ int main(int argc, char** argv) {
         const std::string forms = roz::lexicon::PackForms(unmunched);
         const roz::lexicon::PackedForms check(forms);
         CheckSample(unmunched, check);
-        std::string counts = ReadFile(argv[2]);
+        const std::string model = argv[2];
         const std::string file = roz::web::WriteDataFile(
-            {{"notice", ReadFile(argv[3])}, {"forms", forms}, {"word_counts", std::move(counts)}});
+            {{"notice", ReadFile(argv[3])},
+             {"forms", forms},
+             {"word_counts", ReadFile((model + "/word_counts.tsv").c_str())},
+             {"bigrams", ReadFile((model + "/bigrams.tsv").c_str())},
+             {"trigrams", ReadFile((model + "/trigrams.tsv").c_str())}});
         std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
         out.write(file.data(), static_cast<std::streamsize>(file.size()));
         out.close();

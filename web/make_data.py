@@ -2,13 +2,13 @@
 """Makes the dictionary mode's data file for the page from the system's dictionary.
 
 Expands the dictionary with unmunch, has make-data (make_data.cpp on Node.js)
-pack the forms by key beside the word counts, with the licence notice as the
+pack the forms by key beside the model's tables, with the licence notice as the
 file's first section, and gzips the result (the page decompresses it). The
 notice is also written on its own, for the site to link to:
 
     make_data.py --dictionary /usr/share/hunspell/cs_CZ --unmunch /usr/bin/unmunch \\
         --node /usr/bin/node --packer build-web/bin/make-data.js \\
-        --counts mending/data/word_counts.tsv --counts-notice mending/data/NOTICE \\
+        --model mending/data --counts-notice mending/data/NOTICE \\
         --out build-web/data/dictionary.data --notice-out build-web/data/dictionary-licence.txt
 """
 
@@ -60,8 +60,8 @@ released under the MIT licence. It holds:
    Debian's copyright entry for it:
 
 {dictionary_copyright()}
-2. The word counts of the dictionary mode, mending/data/word_counts.tsv of the
-   project's repository, as they are:
+2. The tables of the dictionary mode's model, mending/data/word_counts.tsv,
+   bigrams.tsv and trigrams.tsv of the project's repository, as they are:
 
 {counts_notice}
 The GNU General Public License, version 2:
@@ -75,7 +75,7 @@ def main():
     parser.add_argument("--unmunch", required=True)
     parser.add_argument("--node", required=True)
     parser.add_argument("--packer", required=True)
-    parser.add_argument("--counts", required=True)
+    parser.add_argument("--model", required=True, help="folder of the model's tables")
     parser.add_argument("--counts-notice", type=Path, required=True)
     parser.add_argument("--out", type=Path, required=True)
     parser.add_argument("--notice-out", type=Path, required=True)
@@ -91,7 +91,7 @@ def main():
         notice_file = Path(work) / "notice.txt"
         notice_file.write_text(text, encoding="utf-8")
         raw = Path(work) / "dictionary.raw"
-        subprocess.run([args.node, args.packer, str(forms), args.counts, str(notice_file), str(raw)],
+        subprocess.run([args.node, args.packer, str(forms), args.model, str(notice_file), str(raw)],
                        check=True)
         # mtime 0: the same dictionary gives the same bytes.
         packed = gzip.compress(raw.read_bytes(), compresslevel=9, mtime=0)

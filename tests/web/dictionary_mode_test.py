@@ -47,11 +47,23 @@ NO_DIACRITICS = (
     "Dekuji za pomoc, bylo to opravdu skvele."
 )
 
+# Czech as most people type it in a chat: no háčky or čárky, lower case.
+TYPED = (
+    "ahoj, dneska jsem byl v obchode a koupil jsem si novy telefon.\n"
+    "je to fakt dobry, ale trochu drahy. rikal jsem ti ze prijdu pozdeji?"
+)
+# The writer's own emoticons after sentences and amid them.
+EMOTICONS = "to je super :D a co ty? xD <3\nvidime se zitra XD :P ;-) ^^ xDDD"
+
 # name, source (None: a forward result of SAMPLE), what the user does, kudrnej's options
 MENDED = [
     ("mended_chat_style_is_what_kudrnej_fix_gives", CHAT, mend, ["-r", "--fix"]),
     ("mended_text_without_diacritics_is_what_kudrnej_fix_gives", NO_DIACRITICS, mend,
      ["-r", "--fix"]),
+    ("mended_lower_case_text_typed_without_diacritics", TYPED, mend, ["-r", "--fix"]),
+    ("mended_typed_text_with_the_reverse_rows_unticked", TYPED,
+     lambda page: (mend(page), page.click("CheckBox2")), ["-r", "--no-replace", "--fix"]),
+    ("mended_emoticons_come_back_as_typed", EMOTICONS, mend, ["-r", "--fix"]),
     ("mended_forward_result_with_smileys_and_babble", None, mend, ["-r", "--fix"]),
     ("mended_links_rewritten_while_keep_links_is_off", CHAT_LINKS, mend, ["-r", "--fix"]),
     ("mended_links_kept_with_keep_links_ticked", CHAT_LINKS,
