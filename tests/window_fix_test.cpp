@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The window's dictionary action, "Opravit češtinu slovníkem": F7 or the
-// result box's context menu mends the result box in place, as one step that
-// Ctrl+Z takes back, on the Dekudrnej tab only; the mend runs off the GUI
-// thread while the window goes on; a missing dictionary ends in the error box.
+// result box's context menu puts into the result box what `kudrnej -r --fix`
+// gives for the source box's text, as one step that Ctrl+Z takes back, on the
+// Dekudrnej tab only; the mend runs off the GUI thread while the window goes
+// on; a missing dictionary ends in the error box.
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -39,7 +40,7 @@ std::unique_ptr<TFrmHlavni> AfterReverseRun(const QString& chat) { return AfterR
 
 // A dictionary mode that upper-cases the text, after the test opens its gate
 // (or after ten seconds, so that a failing test never hangs), and notes how
-// often and on which thread it ran.
+// often and on which thread it ran, and whether with the reverse rows.
 class FakeFixer : public lexicon::Fixer {
 public:
     std::string Mend(std::string_view text, std::string* /*explain*/) const override {
@@ -53,7 +54,11 @@ public:
     }
 
     // The whole text mended at its end.
-    std::unique_ptr<Stream> Start(bool /*rows*/) const override {
+    std::unique_ptr<Stream> Start(bool rows) const override {
+        {
+            const std::lock_guard lock(mutex_);
+            rows_ = rows;
+        }
         class Whole : public Stream {
         public:
             explicit Whole(const FakeFixer& fixer) : fixer_(fixer) {}
@@ -84,12 +89,17 @@ public:
         const std::lock_guard lock(mutex_);
         return thread_;
     }
+    bool Rows() const {
+        const std::lock_guard lock(mutex_);
+        return rows_;
+    }
 
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable opened_;
     mutable int calls_ = 0;
     mutable std::thread::id thread_;
+    mutable bool rows_ = false;
     bool open_ = false;
 };
 
@@ -135,6 +145,8 @@ private slots:
     void windowUsedDuringTheMend_data();
     void windowUsedDuringTheMend();
     void f7MendsInPlaceAndCtrlZTakesItBack();
+    void f7GivesWhatTheModeGivesForTheSource_data();
+    void f7GivesWhatTheModeGivesForTheSource();
     void contextMenuOffersTheActionLast();
     void missingDictionaryShowsTheErrorBox();
     void damagedDictionaryShowsTheErrorBox();
@@ -165,7 +177,7 @@ void WindowFixTest::f7OnEachTab_data() {
     // hybrid of chat and Czech.
     QTest::newRow("Kudrnej tab: F7 and the menu entry are off, the chat stays")
         << 0 << QStringLiteral("Ahoj světe, jak se máš?") << false;
-    QTest::newRow("Dekudrnej tab: F7 mends the result box") << 1 << kChat << true;
+    QTest::newRow("Dekudrnej tab: F7 mends the source into the result box") << 1 << kChat << true;
 }
 
 void WindowFixTest::f7OnEachTab() {
@@ -180,10 +192,11 @@ void WindowFixTest::f7OnEachTab() {
     QCOMPARE(window->actOpravit->isEnabled(), mends);
 
     QTest::keyClick(window->Memo1, Qt::Key_F7);
-    const QString expected = mends ? result.toUpper() : result;
+    const QString expected = mends ? source.toUpper() : result;
     ROZ_TRY_COMPARE(window->Memo2->Text(), expected, 5000);
     ROZ_TRY_VERIFY(!window->BackgroundMend().Busy(), 5000);
     QCOMPARE(fake->Calls(), mends ? 1 : 0);
+    if (mends) QVERIFY(fake->Rows());
     QCOMPARE(errors.Texts(), QStringList());
 
     // The context menu shows the entry either way, enabled as F7 is.
@@ -222,7 +235,7 @@ void WindowFixTest::mendLeavesTheEventLoopRunning() {
     QCOMPARE(window->Memo2->Text(), restored);
 
     fake->Open();
-    ROZ_TRY_COMPARE(window->Memo2->Text(), restored.toUpper(), 5000);
+    ROZ_TRY_COMPARE(window->Memo2->Text(), kChat.toUpper(), 5000);
     QVERIFY(!window->BackgroundMend().Busy());
     QVERIFY(window->actOpravit->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
@@ -254,11 +267,14 @@ void WindowFixTest::windowUsedDuringTheMend() {
     ErrorBoxes errors;
     auto window = AfterReverseRun(kChat);
     {
-        // A first mend, so that Ctrl+Z in the result box has a step to undo.
+        // A first mend, so that Ctrl+Z in the result box has a step to undo,
+        // and a source that mends to something else.
         FakeDictionary first(*window);
         QTest::keyClick(window->Memo1, Qt::Key_F7);
         ROZ_TRY_VERIFY(!window->BackgroundMend().Busy(), 5000);
     }
+    TypeText(window->Memo1, QStringLiteral(" znovu"));
+    const QString source = window->Memo1->Text();
     FakeDictionary fake(*window, /*open=*/false);
     const QString before = window->Memo2->Text();
     QTest::keyClick(window->Memo1, Qt::Key_F7);
@@ -290,7 +306,7 @@ void WindowFixTest::windowUsedDuringTheMend() {
     fake->Open();
     ROZ_TRY_VERIFY(!window->BackgroundMend().Busy(), 5000);
     QTest::qWait(20);  // nothing else arrives later
-    QCOMPARE(window->Memo2->Text(), applied ? before.toUpper() : shown);
+    QCOMPARE(window->Memo2->Text(), applied ? source.toUpper() : shown);
     QCOMPARE(fake->Calls(), 1);
     QCOMPARE(errors.Texts(), QStringList());
     QCOMPARE(window->actOpravit->isEnabled(), window->tabs->TabIndex() == 1);
@@ -317,6 +333,39 @@ void WindowFixTest::f7MendsInPlaceAndCtrlZTakesItBack() {
     QTest::keyClick(window->Memo2, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(window->Memo2->Text(), kMended);
     QVERIFY(window->Memo2->isReadOnly());
+}
+
+void WindowFixTest::f7GivesWhatTheModeGivesForTheSource_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("rows");  // "Nahradit znaky" ticked
+    QTest::newRow("words the reverse rows damage and emoticons come back as typed")
+        << QStringLiteral("jel jsem taxikem s alexem, box byl plny :D xD <3") << true;
+    QTest::newRow("Czech typed without diacritics, the reverse rows unticked")
+        << QStringLiteral("zitra prijdu k novakovi, rikal ze to pise :P") << false;
+    QTest::newRow("chat style") << kChat << true;
+}
+
+void WindowFixTest::f7GivesWhatTheModeGivesForTheSource() {
+    REQUIRE_DICTIONARY();
+    QFETCH(QString, source);
+    QFETCH(bool, rows);
+    ErrorBoxes errors;
+    auto window = WindowWithSource(source, 1);
+    if (window->CheckBox2->isChecked() != rows) Click(window->CheckBox2);
+    Click(window->btnpreloz);
+
+    // What kudrnej -r --fix (with --no-replace when unticked) writes.
+    const auto fixer = lexicon::Fixer::Open([](const std::string&) {});
+    const auto stream = fixer->Start(rows);
+    std::string mended;
+    stream->Feed(source.toStdString(), mended, nullptr);
+    stream->Finish(mended, nullptr);
+    const QString expected = QString::fromStdString(mended);
+    QVERIFY(expected != window->Memo2->Text());
+
+    QTest::keyClick(window->Memo1, Qt::Key_F7);
+    ROZ_TRY_COMPARE(window->Memo2->Text(), expected, 120'000);
+    QCOMPARE(errors.Texts(), QStringList());
 }
 
 void WindowFixTest::contextMenuOffersTheActionLast() {

@@ -363,10 +363,15 @@ void TFrmHlavni::Button3Click() { Memo2->CopySelection(); }
 void TFrmHlavni::actOpravitExecute() {
     const QString text = Memo2->Text();
     if (text.isEmpty()) return;
-    // The window goes on taking input meanwhile. A mend of a text that the
-    // result box no longer shows (after a new run, "Smaž texty" or Ctrl+Z) is
-    // dropped.
-    mend_->Start(text.toStdString(), [this, text](const std::string& mended) {
+    // The dictionary mode reads each word as typed and as the reverse rows
+    // restore it, so it mends the source box's text with this tab's
+    // "Nahradit znaky", as `kudrnej -r --fix` does; the result box's text has
+    // lost what the rows damaged (taxikem, box) and the writer's emoticons.
+    // The window goes on taking input meanwhile. A mend whose result box no
+    // longer shows the text it replaces (after a new run, "Smaž texty" or
+    // Ctrl+Z) is dropped.
+    const bool rows = Settings().ReplaceCharacters;
+    mend_->Start(Memo1->Text().toStdString(), rows, [this, text](const std::string& mended) {
         if (Memo2->Text() != text) return;
         const QString result = QString::fromStdString(mended);
         if (result == text) return;

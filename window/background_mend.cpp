@@ -46,17 +46,20 @@ void TBackgroundMend::SetOpener(Opener opener) {
     fixer_.reset();
 }
 
-bool TBackgroundMend::Start(std::string text, std::function<void(const std::string&)> done) {
+bool TBackgroundMend::Start(std::string text, bool rows,
+                            std::function<void(const std::string&)> done) {
     if (busy_) return false;
     done_ = std::move(done);
     SetBusy(true);
-    watcher_->setFuture(
-        QtConcurrent::run([fixer = fixer_, opener = opener_, text = std::move(text)]() mutable {
+    watcher_->setFuture(QtConcurrent::run(
+        [fixer = fixer_, opener = opener_, text = std::move(text), rows]() mutable {
             auto outcome = std::make_shared<Outcome>();
             try {
                 if (!fixer) fixer = opener();
                 outcome->fixer = fixer;
-                outcome->mended = fixer->Mend(text);
+                const auto stream = fixer->Start(rows);
+                stream->Feed(text, outcome->mended, nullptr);
+                stream->Finish(outcome->mended, nullptr);
             } catch (...) {
                 outcome->error = std::current_exception();
             }

@@ -8,8 +8,8 @@
 // true; its outcome comes back on the GUI thread through the event loop:
 //
 //   TBackgroundMend mend(TBackgroundMend::SystemFixer(), this);
-//   mend.Start("nerešil yohn", [](const std::string& mended) { show(mended); });
-//   // later, on the GUI thread: show("Neřešil John")
+//   mend.Start("nerzeshil yohna", true, [](const std::string& mended) { show(mended); });
+//   // later, on the GUI thread: show("Neřešil Johna")
 //
 // An error (no dictionary, a failing mend) is shown in the error box instead,
 // as an error leaving a handler is.
@@ -47,10 +47,12 @@ public:
 
     bool Busy() const { return busy_; }
 
-    // Starts mending `text` unless a mend is running (then returns false and
-    // does nothing). `done` receives the mended text on the GUI thread, inside
-    // the error box's guard.
-    bool Start(std::string text, std::function<void(const std::string& mended)> done);
+    // Starts mending `text`, the text as typed, unless a mend is running
+    // (then returns false and does nothing): what `kudrnej -r --fix` gives
+    // for it, and with `rows` false what `kudrnej -r --no-replace --fix`
+    // gives. `done` receives the mended text on the GUI thread, inside the
+    // error box's guard.
+    bool Start(std::string text, bool rows, std::function<void(const std::string& mended)> done);
 
 signals:
     // Busy() has changed: a mend has started or its outcome has been handled.
