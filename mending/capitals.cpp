@@ -47,7 +47,7 @@ std::string Spell(const Candidate& chosen, std::string_view typed, const WordCou
     if (place.initial) return UpperWord(lower);
     if (place.joined) return place.sentence_start ? CapitaliseWord(lower) : lower;
     if (!chosen.dictionary && !chosen.counted && IsAcronym(lower)) return UpperWord(lower);
-    const WordCount* count = counts.Find(lower);
+    const WordCount* count = chosen.count ? chosen.count : counts.Find(lower);
     const bool mostly_lower = count && count->lower > count->capitalised + count->upper;
     const std::uint64_t written =
         count ? std::uint64_t{count->lower} + count->capitalised + count->upper : 0;
