@@ -18,13 +18,20 @@ bool IsAcronym(std::string_view lower) {
 }  // namespace
 
 Shape ShapeOf(std::string_view word) {
-    const std::string lower = LowerWord(word);
-    if (lower == word) return Shape::kLower;
-    const std::string upper = UpperWord(word);
-    std::size_t first = 0;
-    DecodeAt(word, 0, first);
-    if (upper == word && first < word.size()) return Shape::kUpper;
-    if (CapitaliseWord(lower) == word) return Shape::kCapitalised;
+    std::size_t letters = 0, upper_rest = 0;
+    bool first_upper = false;
+    for (std::size_t i = 0, n = 0; i < word.size(); i += n) {
+        const char32_t c = DecodeAt(word, i, n);
+        const bool upper = LowerLetter(c) != c;
+        if (letters++ == 0) {
+            first_upper = upper;
+        } else {
+            upper_rest += upper;
+        }
+    }
+    if (!first_upper && upper_rest == 0) return Shape::kLower;
+    if (first_upper && upper_rest == 0) return Shape::kCapitalised;
+    if (first_upper && upper_rest + 1 == letters) return Shape::kUpper;
     return Shape::kMixed;
 }
 
