@@ -58,7 +58,8 @@ void CandidateFinder::Add(std::vector<Candidate>& out, std::string_view lower,
     candidate.lower = lower;
     candidate.spelling = spelling;
     candidate.dictionary = dictionary;
-    candidate.counted = counts_.Find(lower) != nullptr;
+    candidate.count = counts_.Find(lower);
+    candidate.counted = candidate.count != nullptr;
     candidate.id = lm_.Find(lower);
     out.push_back(std::move(candidate));
 }

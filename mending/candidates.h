@@ -21,14 +21,15 @@
 namespace roz::mending {
 
 struct Candidate {
-    std::string lower;         // lower case, with its diacritics
-    std::string spelling;      // the dictionary's spelling when it has the word only with capitals
-    bool dictionary = false;   // a form of the dictionary
-    bool counted = false;      // in the word counts
-    TokenId id = kUnknown;     // in the language model (of the second word of two)
-    TokenId first = kNoToken;  // the first of two words the rows made of one ("to je")
-    Differences typed;         // against the word as typed
-    Differences rows;          // against the reverse rows' reading
+    std::string lower;        // lower case, with its diacritics
+    std::string spelling;     // the dictionary's spelling when it has the word only with capitals
+    bool dictionary = false;  // a form of the dictionary
+    bool counted = false;     // in the word counts
+    const WordCount* count = nullptr;  // its counts, when counted as one word
+    TokenId id = kUnknown;             // in the language model (of the second word of two)
+    TokenId first = kNoToken;          // the first of two words the rows made of one ("to je")
+    Differences typed;                 // against the word as typed
+    Differences rows;                  // against the reverse rows' reading
     // A counted word whose round trip (the forward rows, no chance row
     // fired, then the reverse rows) gives the rows' reading's key: "best"
     // for "nejlepší"; `rows` then compares with that round trip.

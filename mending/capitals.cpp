@@ -18,13 +18,20 @@ bool IsAcronym(std::string_view lower) {
 }  // namespace
 
 Shape ShapeOf(std::string_view word) {
-    const std::string lower = LowerWord(word);
-    if (lower == word) return Shape::kLower;
-    const std::string upper = UpperWord(word);
-    std::size_t first = 0;
-    DecodeAt(word, 0, first);
-    if (upper == word && first < word.size()) return Shape::kUpper;
-    if (CapitaliseWord(lower) == word) return Shape::kCapitalised;
+    std::size_t letters = 0, upper_rest = 0;
+    bool first_upper = false;
+    for (std::size_t i = 0, n = 0; i < word.size(); i += n) {
+        const char32_t c = DecodeAt(word, i, n);
+        const bool upper = LowerLetter(c) != c;
+        if (letters++ == 0) {
+            first_upper = upper;
+        } else {
+            upper_rest += upper;
+        }
+    }
+    if (!first_upper && upper_rest == 0) return Shape::kLower;
+    if (first_upper && upper_rest == 0) return Shape::kCapitalised;
+    if (first_upper && upper_rest + 1 == letters) return Shape::kUpper;
     return Shape::kMixed;
 }
 
@@ -47,7 +54,7 @@ std::string Spell(const Candidate& chosen, std::string_view typed, const WordCou
     if (place.initial) return UpperWord(lower);
     if (place.joined) return place.sentence_start ? CapitaliseWord(lower) : lower;
     if (!chosen.dictionary && !chosen.counted && IsAcronym(lower)) return UpperWord(lower);
-    const WordCount* count = counts.Find(lower);
+    const WordCount* count = chosen.count ? chosen.count : counts.Find(lower);
     const bool mostly_lower = count && count->lower > count->capitalised + count->upper;
     const std::uint64_t written =
         count ? std::uint64_t{count->lower} + count->capitalised + count->upper : 0;

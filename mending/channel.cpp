@@ -129,8 +129,8 @@ bool HasChatMark(std::string_view word, bool strong) {
     int changes = 0;
     bool previous_upper = false;
     for (std::size_t i = 0, n = 0; i < word.size(); i += n) {
-        DecodeAt(word, i, n);
-        const bool upper = LowerWord(word.substr(i, n)) != word.substr(i, n);
+        const char32_t c = DecodeAt(word, i, n);
+        const bool upper = LowerLetter(c) != c;
         if (i > 0 && upper != previous_upper) ++changes;
         previous_upper = upper;
     }

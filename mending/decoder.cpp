@@ -25,11 +25,21 @@ std::vector<Decision> Decoder::Decode(const std::vector<Slot>& slots, History& h
         for (std::size_t p = 0; p < previous.size(); ++p) {
             History before = previous[p].history;
             if (slot.sentence_start) before = History{};
+            const LanguageModel::Context context = lm_.At(before.h2, before.h1);
             for (std::size_t o = 0; o < slot.options.size(); ++o) {
                 const Option& option = slot.options[o];
-                const double score =
-                    previous[p].score + option.channel + lm_.Score(option.id, before.h2, before.h1);
-                const History after{before.h1, option.id};
+                double score = previous[p].score + option.channel;
+                History last = before;
+                if (option.first == kNoToken) {
+                    score += lm_.Score(option.id, context);
+                } else {
+                    // Two words in one slot: the first after the history,
+                    // the second after the first.
+                    score += lm_.Score(option.first, context);
+                    last = History{last.h1, option.first};
+                    score += lm_.Score(option.id, last.h2, last.h1);
+                }
+                const History after{last.h1, option.id};
                 auto same = std::find_if(next.begin(), next.end(), [&](const State& state) {
                     return state.history.h1 == after.h1 && state.history.h2 == after.h2 &&
                            (after.h1 != kUnknown || state.option == o);

@@ -25,7 +25,9 @@ namespace {
 
 void Append(std::string& out, char32_t c) { AppendUtf8(out, c); }
 
-char32_t Lower(char32_t c) noexcept {
+}  // namespace
+
+char32_t LowerLetter(char32_t c) noexcept {
     if (c >= 'A' && c <= 'Z') return c + 32;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
     // Latin Extended-A: pairs at even/odd code points, except 0x130..0x148 and
@@ -37,6 +39,10 @@ char32_t Lower(char32_t c) noexcept {
     if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c + 1 : c;
     return c;
 }
+
+namespace {
+
+char32_t Lower(char32_t c) noexcept { return LowerLetter(c); }
 
 char32_t Upper(char32_t c) noexcept {
     if (c >= 'a' && c <= 'z') return c - 32;

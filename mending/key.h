@@ -22,6 +22,10 @@ bool IsWordLetter(char32_t c) noexcept;
 // that starts no valid sequence gives U+FFFD and size 1.
 char32_t DecodeAt(std::string_view text, std::size_t i, std::size_t& size) noexcept;
 
+// The small letter of `c` (itself when it has none), for every letter
+// IsWordLetter knows.
+char32_t LowerLetter(char32_t c) noexcept;
+
 // Lower case / capitalised first letter / all capitals, for every letter
 // IsWordLetter knows.
 std::string LowerWord(std::string_view word);

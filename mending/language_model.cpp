@@ -167,27 +167,28 @@ double LanguageModel::Unigram(TokenId w) const {
     return (count + 1) / total_;
 }
 
-double LanguageModel::Bigram(TokenId w, TokenId h1) const {
-    const double lower = Unigram(w);
-    if (h1 == kUnknown) return lower;
-    const double sum = bigram_sums_.Get(h1);
-    if (sum == 0) return lower;
-    const double types = bigram_types_.Get(h1);
-    const double count = w == kUnknown ? 0 : bigrams_.Get((std::uint64_t{h1} << 32) | w);
-    return (count + types * lower) / (sum + types);
+LanguageModel::Context LanguageModel::At(TokenId h2, TokenId h1) const {
+    Context c;
+    c.h1 = h1 == kUnknown ? kStart : h1;
+    c.bigram_sum = bigram_sums_.Get(c.h1);
+    if (c.bigram_sum > 0) c.bigram_types = bigram_types_.Get(c.h1);
+    if (h2 != kUnknown && h2 < kTrigramIds && c.h1 < kTrigramIds && trigram_sums_.Size() > 0) {
+        c.trigram = (std::uint64_t{h2} << 21) | c.h1;
+        c.trigram_sum = trigram_sums_.Get(c.trigram);
+        if (c.trigram_sum > 0) c.trigram_types = trigram_types_.Get(c.trigram);
+    }
+    return c;
 }
 
-double LanguageModel::Score(TokenId w, TokenId h2, TokenId h1) const {
-    if (h1 == kUnknown) h1 = kStart;
-    double p = Bigram(w, h1);
-    if (h2 != kUnknown && h2 < kTrigramIds && h1 < kTrigramIds && trigram_sums_.Size() > 0) {
-        const std::uint64_t history = (std::uint64_t{h2} << 21) | h1;
-        const double sum = trigram_sums_.Get(history);
-        if (sum > 0) {
-            const double types = trigram_types_.Get(history);
-            const double count = w < kTrigramIds ? trigrams_.Get((history << 21) | w) : 0;
-            p = (count + types * p) / (sum + types);
-        }
+double LanguageModel::Score(TokenId w, const Context& c) const {
+    double p = Unigram(w);
+    if (c.bigram_sum > 0) {
+        const double count = w == kUnknown ? 0 : bigrams_.Get((std::uint64_t{c.h1} << 32) | w);
+        p = (count + c.bigram_types * p) / (c.bigram_sum + c.bigram_types);
+    }
+    if (c.trigram_sum > 0) {
+        const double count = w < kTrigramIds ? trigrams_.Get((c.trigram << 21) | w) : 0;
+        p = (count + c.trigram_types * p) / (c.trigram_sum + c.trigram_types);
     }
     return std::log(p);
 }

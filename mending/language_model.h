@@ -33,7 +33,18 @@ public:
     TokenId Find(std::string_view token) const;
     // ln P(w | h2 h1); kUnknown for `w` gives the chance of a token seen once
     // in no table, and a history token kUnknown backs off as at a sentence start.
-    double Score(TokenId w, TokenId h2, TokenId h1) const;
+    double Score(TokenId w, TokenId h2, TokenId h1) const { return Score(w, At(h2, h1)); }
+
+    // What a history contributes, looked up once for the many tokens
+    // scored after it.
+    struct Context {
+        TokenId h1 = kStart;
+        double bigram_sum = 0, bigram_types = 0;
+        std::uint64_t trigram = 0;  // the key of (h2, h1)
+        double trigram_sum = 0, trigram_types = 0;
+    };
+    Context At(TokenId h2, TokenId h1) const;
+    double Score(TokenId w, const Context& context) const;
     // The count of a token in the unigrams (0 when unknown).
     std::uint32_t Count(TokenId w) const { return w < counts_.size() ? counts_[w] : 0; }
 
@@ -56,7 +67,6 @@ private:
     void ReadUnigrams(std::string_view table);
     void ReadNgrams(std::string_view table, int order);
     double Unigram(TokenId w) const;
-    double Bigram(TokenId w, TokenId h1) const;
 
     std::unordered_map<std::string_view, TokenId> ids_;
     std::vector<std::uint32_t> counts_;

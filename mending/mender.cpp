@@ -83,11 +83,19 @@ Mender::Mender(const FormSource& forms, const WordCounts& counts, const Language
       decoder_(lm),
       appended_(vocabulary),
       reverse_(vocabulary.Reverse()) {
+    for (std::size_t c = 0; c < ascii_marks_.size(); ++c)
+        ascii_marks_[c] = lm.Find(std::string(1, static_cast<char>(c)));
     for (const std::string_view word : counts.Words()) {
         std::size_t first = 0;
         DecodeAt(word, 0, first);
         initials_[std::string(word.substr(0, first))] += counts.Find(word)->capitalised;
     }
+}
+
+TokenId Mender::MarkId(std::string_view mark) const {
+    if (mark.size() == 1 && static_cast<unsigned char>(mark[0]) < 0x80)
+        return ascii_marks_[static_cast<unsigned char>(mark[0])];
+    return lm_.Find(mark);
 }
 
 const Candidate& Mender::Initial(const std::vector<Candidate>& candidates,
@@ -262,7 +270,7 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
                 break;
             }
             case TokenKind::kMark:
-                slot.options.push_back({m.lm_.Find(text), 0});
+                slot.options.push_back({m.MarkId(text), 0});
                 break;
             case TokenKind::kNumber:
                 slot.options.push_back({kNumberToken, 0});

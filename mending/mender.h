@@ -14,6 +14,7 @@
 // text and memory bounded whatever its size.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,7 +57,11 @@ private:
     const Candidate& Initial(const std::vector<Candidate>& candidates,
                              const Candidate& chosen) const;
 
+    // The language model's token of a mark.
+    TokenId MarkId(std::string_view mark) const;
+
     const WordCounts& counts_;
+    std::array<TokenId, 128> ascii_marks_{};                   // of the marks of one byte
     std::unordered_map<std::string, std::uint64_t> initials_;  // letter -> capitalised words
     const LanguageModel& lm_;
     CandidateFinder finder_;

@@ -193,6 +193,11 @@ TEST(MendingDecoder, ContextChoosesOverTheLine) {
     std::vector<Slot> next = {{{{lm.Find("to"), 0}}, false}};
     const std::vector<Decision> decided = decoder.Decode(next, history);
     EXPECT_EQ(decided[0].before.h1, lm.Find("že"));
+    // Two words in one slot ("to je" of Kudrnej's "toe") go into the history both.
+    std::vector<Slot> two = {{{{lm.Find("ze"), 0, lm.Find("to")}}, false}};
+    decoder.Decode(two, history);
+    EXPECT_EQ(history.h2, lm.Find("to"));
+    EXPECT_EQ(history.h1, lm.Find("ze"));
     // A sentence start forgets it.
     next[0].sentence_start = true;
     EXPECT_EQ(decoder.Decode(next, history)[0].before.h1, kStart);
