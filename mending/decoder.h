@@ -39,7 +39,7 @@ struct Decision {
 
 class Decoder {
 public:
-    explicit Decoder(const LanguageModel& lm, std::size_t beam = 8) : lm_(lm), beam_(beam) {}
+    explicit Decoder(const LanguageModel& lm, std::size_t beam = 4) : lm_(lm), beam_(beam) {}
 
     // One decision per slot; `history` comes in as the history before the
     // first slot and goes out as the one after the last.

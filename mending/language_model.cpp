@@ -12,6 +12,10 @@ namespace {
 constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
 // Trigram keys pack three ids of 21 bits.
 constexpr TokenId kTrigramIds = 1u << 21;
+// The pair and triple tables leave out what was seen once, which
+// Witten-Bell's count of following tokens would hold: each token kept
+// stands for about this many (set on the development texts).
+constexpr double kPrunedTypes = 3.0;
 
 std::uint64_t Mix(std::uint64_t key) noexcept {
     key ^= key >> 33;
@@ -171,11 +175,11 @@ LanguageModel::Context LanguageModel::At(TokenId h2, TokenId h1) const {
     Context c;
     c.h1 = h1 == kUnknown ? kStart : h1;
     c.bigram_sum = bigram_sums_.Get(c.h1);
-    if (c.bigram_sum > 0) c.bigram_types = bigram_types_.Get(c.h1);
+    if (c.bigram_sum > 0) c.bigram_types = kPrunedTypes * bigram_types_.Get(c.h1);
     if (h2 != kUnknown && h2 < kTrigramIds && c.h1 < kTrigramIds && trigram_sums_.Size() > 0) {
         c.trigram = (std::uint64_t{h2} << 21) | c.h1;
         c.trigram_sum = trigram_sums_.Get(c.trigram);
-        if (c.trigram_sum > 0) c.trigram_types = trigram_types_.Get(c.trigram);
+        if (c.trigram_sum > 0) c.trigram_types = kPrunedTypes * trigram_types_.Get(c.trigram);
     }
     return c;
 }
