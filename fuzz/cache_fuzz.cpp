@@ -30,8 +30,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/key.h"
 #include "lexicon/form_index.h"
+#include "mending/key.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> keys;
     for (const std::string_view line : lines) {
         if (keys.size() >= 24) break;
-        keys.push_back(roz::dictionary::WordKey(line));
+        keys.push_back(roz::mending::WordKey(line));
     }
     for (std::size_t at = 0; at < input.size() && keys.size() < 32; at += 1 + input.size() / 8)
         keys.emplace_back(input.substr(at, 1 + (data[at] & 15)));
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& form : forms) {
             if (form.find('\n') != std::string::npos || text.find(form) == std::string_view::npos)
                 Fail("a form that is not in the text", form);
-            if (roz::dictionary::WordKey(form) != key) Fail("a form of another key", form);
+            if (roz::mending::WordKey(form) != key) Fail("a form of another key", form);
         }
     }
     return 0;

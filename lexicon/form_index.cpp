@@ -14,10 +14,10 @@
 #include <sstream>
 #include <tuple>
 
-#include "dictionary/key.h"
 #include "i18n/messages.h"
 #include "lexicon/cache_file.h"
 #include "lexicon/word_forms.h"
+#include "mending/key.h"
 
 namespace roz::lexicon {
 namespace {
@@ -247,8 +247,7 @@ void FormIndex::Build(const Location& location, const DictionaryFacts& facts,
     // The same lines ExpandForms counted: `next` ends at `count`.
     EachForm(forms, [entries, count, &next](std::string_view form, std::size_t start) {
         if (next == count) return;
-        entries[next++] =
-            static_cast<std::uint64_t>(KeyHash(dictionary::WordKey(form))) << 32 | start;
+        entries[next++] = static_cast<std::uint64_t>(KeyHash(mending::WordKey(form))) << 32 | start;
     });
     std::sort(entries, entries + count);
     entry_count_ = count;
@@ -273,7 +272,7 @@ void FormIndex::Forms(std::string_view key, std::vector<std::string>& forms) con
         if (eol == std::string_view::npos) eol = text_.size();
         std::string_view form = text_.substr(start, eol - start);
         form = form.substr(0, form.find('/'));
-        if (dictionary::WordKey(form) == key) forms.emplace_back(form);
+        if (mending::WordKey(form) == key) forms.emplace_back(form);
     }
 }
 

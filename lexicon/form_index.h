@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/mender.h"
 #include "lexicon/lexicon.h"
 #include "lexicon/word_forms.h"
+#include "mending/form_source.h"
 
 namespace roz::lexicon {
 
@@ -30,7 +30,7 @@ inline constexpr std::size_t kFormIndexHeaderSize = 96;
 
 std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed = 0) noexcept;
 
-class FormIndex : public dictionary::FormSource {
+class FormIndex : public mending::FormSource {
 public:
     // The index for `location`, from the cache when it is valid, else built
     // (and written; a cache that cannot be written is only noted).

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "dictionary/key.h"
 #include "engine/settings.h"
+#include "mending/key.h"
 
 namespace roz::lexicon {
 namespace {
@@ -31,7 +31,7 @@ std::string PackForms(std::string_view unmunch_output) {
         if (eol == std::string_view::npos) eol = unmunch_output.size();
         std::string_view form = unmunch_output.substr(start, eol - start);
         form = form.substr(0, form.find('/'));
-        if (!form.empty()) entries.push_back({dictionary::WordKey(form), form});
+        if (!form.empty()) entries.push_back({mending::WordKey(form), form});
         start = eol + 1;
     }
     // Stable: within a key the forms stay in unmunch's order.
@@ -111,10 +111,10 @@ void PackedForms::Forms(std::string_view key, std::vector<std::string>& forms) c
     // The first group whose key is not below `key`.
     const auto group = std::partition_point(
         groups_.begin(), groups_.end(),
-        [&](std::uint32_t begin) { return dictionary::WordKey(FormAt(begin)) < key; });
+        [&](std::uint32_t begin) { return mending::WordKey(FormAt(begin)) < key; });
     if (group == groups_.end()) return;
     std::string form = FormAt(*group);
-    if (dictionary::WordKey(form) != key) return;
+    if (mending::WordKey(form) != key) return;
     const std::size_t end = group + 1 == groups_.end() ? packed_.size() : *(group + 1);
     for (std::size_t at = Next(*group, form);; at = Next(at, form)) {
         forms.push_back(form);

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/mender.h"
+#include "mending/form_source.h"
 
 namespace roz::lexicon {
 
@@ -30,7 +30,7 @@ namespace roz::lexicon {
 // lines skipped) packed as above.
 std::string PackForms(std::string_view unmunch_output);
 
-class PackedForms : public dictionary::FormSource {
+class PackedForms : public mending::FormSource {
 public:
     // Views `packed`, which must outlive it; indexes its groups and restarts
     // (a hundred milliseconds for a whole dictionary). Throws roz::Error when
