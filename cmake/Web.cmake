@@ -9,12 +9,14 @@
 # not the C library's loop of four-byte words: the engine moves the text's
 # tail after each replacement, and these moves were most of the WebAssembly
 # run's distance from native. All three have run in every major browser since
-# 2021. The flags sit on the INTERFACE target roz_web_flags.
+# 2021. The link is told the vector and bulk memory features too, so that the
+# optimiser after it keeps their instructions. The flags sit on the INTERFACE
+# target roz_web_flags.
 add_library(roz_web_flags INTERFACE)
 if(ROZ_BUILD_WEB)
   if(NOT EMSCRIPTEN)
     message(FATAL_ERROR "ROZ_BUILD_WEB needs the emscripten toolchain: use the preset web")
   endif()
   target_compile_options(roz_web_flags INTERFACE -fwasm-exceptions -msimd128 -msse2 -mbulk-memory)
-  target_link_options(roz_web_flags INTERFACE -fwasm-exceptions)
+  target_link_options(roz_web_flags INTERFACE -fwasm-exceptions -msimd128 -mbulk-memory)
 endif()
