@@ -8,10 +8,11 @@
 # memory.copy (or memory.fill), which the browser runs as its own native copy,
 # not the C library's loop of four-byte words: the engine moves the text's
 # tail after each replacement, and these moves were most of the WebAssembly
-# run's distance from native. All three have run in every major browser since
-# 2021. The link is told the vector and bulk memory features too, so that the
-# optimiser after it keeps their instructions. The flags sit on the INTERFACE
-# target roz_web_flags.
+# run's distance from native. Bulk memory runs in Chromium since 2019 and in
+# Firefox and Safari since 2020 and 2021, before their vectors. The link is
+# told the vector and bulk memory features too, so that the optimiser after
+# it keeps their instructions. The flags sit on the INTERFACE target
+# roz_web_flags.
 add_library(roz_web_flags INTERFACE)
 if(ROZ_BUILD_WEB)
   if(NOT EMSCRIPTEN)
