@@ -158,7 +158,7 @@ std::size_t WidenAscii(const unsigned char* p, const unsigned char* end, char16_
     return done;
 }
 
-// UTF-8 to UTF-16 at `to`, room for text.size() code units, of which it
+// UTF-8 to UTF-16 at `out`, room for text.size() code units, of which it
 // returns how many it wrote; a byte that begins no valid sequence becomes
 // U+FFFD, as a browser's decoder makes it.
 //   ToUtf16("dě", to) == 2, to = {u'd', u'ě'}
@@ -170,15 +170,13 @@ std::size_t ToUtf16(std::string_view text, char16_t* const out) {
         const unsigned char lead = *p;
         if (lead < 0x80) {
             const std::size_t ascii = WidenAscii(p, end, to);
-            if (ascii != 0) {
+            if (ascii == 0) {
+                *to++ = lead;
+                ++p;
+            } else {
                 p += ascii;
                 to += ascii;
-                continue;
             }
-        }
-        if (lead < 0x80) {
-            *to++ = lead;
-            ++p;
             continue;
         }
         const std::size_t size = roz::utf8::SequenceSize(lead);
@@ -224,6 +222,7 @@ std::size_t roz_result_size() noexcept { return Answer().size(); }
 // as roz_result_utf16_size gives. Null when there is no memory for it.
 const char16_t* roz_result_utf16() noexcept {
     Utf16Text& utf16 = Utf16();
+    utf16 = Utf16Text();
     // No more code units than bytes (and one, so that an empty answer has an
     // address); new[] without () leaves them unset.
     utf16.units.reset(new (std::nothrow) char16_t[Answer().size() + 1]);
