@@ -13,7 +13,8 @@ Prints three figures, measured side by side in one run:
    a whole run as the page makes it (runner.js: the JavaScript string to
    UTF-8, the run, the result back to a string). The runs of both alternate,
    so that a change in the machine's load falls on both alike; each figure is
-   the best of RUNS runs. The outputs of both must be the same bytes.
+   the best of RUNS runs. The outputs of both must be the same bytes. Then
+   the stages of a whole run, each timed alone (the best of RUNS).
 2. The page's transfer size: every file of build-web/site, gzip -9.
 3. Time from navigation to the first possible run (the page's "roz-ready"
    mark, set when the run button is enabled), served from loopback with the
@@ -84,6 +85,29 @@ const alone = (performance.now() - start) / 1000;
 m._roz_free(pointer);
 done({whole, alone});
 """
+
+# The stages of a whole run, each timed alone: the string to UTF-8 in the
+# module's memory (put), the engine, the result widened to UTF-16 in the
+# module, and the browser's decoder making the string of it; the last for
+# comparison, the browser's UTF-8 decoder on the result instead.
+STAGES = """
+const [request, done] = arguments;
+const {engine, texts} = window.bench;
+const m = engine.module;
+const marks = [performance.now()];
+const mark = () => marks.push(performance.now());
+const [pointer, size] = engine.put(texts[request.direction]); mark();
+if (request.direction === 0) m._roz_forward(pointer, size, request.caseMode, 4, 2, request.flags, request.seed);
+else m._roz_reverse(pointer, size, request.flags);
+mark();
+m._roz_free(pointer);
+const units = m._roz_result_utf16(); mark();
+engine.utf16.decode(m.HEAPU8.subarray(units, units + 2 * m._roz_result_utf16_size())); mark();
+const data = m._roz_result_data();
+engine.decoder.decode(m.HEAPU8.subarray(data, data + m._roz_result_size())); mark();
+done(marks.slice(1).map((at, k) => (at - marks[k]) / 1000));
+"""
+STAGE_NAMES = ("to UTF-8", "engine", "to UTF-16", "UTF-16 decoder", "UTF-8 decoder instead")
 
 HASHES = """
 const done = arguments[0];
@@ -173,6 +197,9 @@ def main():
                 web = driver.execute_async_script(TIME_ONE, REVERSE)
                 keep("whole reverse", web["whole"])
                 keep("alone reverse", web["alone"])
+                for direction, request in (("forward", FORWARD), ("reverse", REVERSE)):
+                    for stage, seconds in zip(STAGE_NAMES, driver.execute_async_script(STAGES, request)):
+                        keep(f"{stage} {direction}", seconds)
             hashes = driver.execute_async_script(HASHES)
             driver.execute_cdp_cmd("Network.enable", {})
             driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
@@ -199,6 +226,12 @@ def main():
         print(f"  {name:<8} {rate(native):6.1f} MB/s | {rate(alone):6.1f} MB/s"
               f" ({native / alone * 100:3.0f} %) | {rate(whole):6.1f} MB/s"
               f" ({native / whole * 100:3.0f} %)")
+    print()
+    print(f"Stages of a whole run in ms, each the best of {args.runs}: "
+          + " | ".join(STAGE_NAMES))
+    for name in ("forward", "reverse"):
+        print(f"  {name:<8} " + " | ".join(f"{best[f'{stage} {name}'] * 1000:5.1f}"
+                                            for stage in STAGE_NAMES))
     print()
     files = sorted(p for p in args.site.iterdir() if p.is_file())
     raw = sum(p.stat().st_size for p in files)

@@ -27,11 +27,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/compiled.h"
 #include "engine/integer.h"
 #include "engine/random.h"
 #include "engine/settings.h"
+#include "engine/simd.h"
 #include "engine/store.h"
 #include "engine/transform.h"
 #include "engine/utf8.h"
@@ -60,9 +64,14 @@ std::string& Answer() {
     return answer;
 }
 
-// The answer as UTF-16, made on request.
-std::u16string& Utf16() {
-    static std::u16string utf16;
+// The answer as UTF-16, made on request: its code units, never set before
+// they are written (a string's resize would first fill them all with zeros).
+struct Utf16Text {
+    std::unique_ptr<char16_t[]> units;
+    std::size_t size = 0;
+};
+Utf16Text& Utf16() {
+    static Utf16Text utf16;
     return utf16;
 }
 
@@ -115,7 +124,7 @@ enum Status : int { kOk = 0, kFailed = 1 };
 // Runs `run`, keeping what it returns, or the error's message when it throws.
 template <class Run>
 int Answered(Run&& run) noexcept {
-    std::u16string().swap(Utf16());
+    Utf16() = Utf16Text();
     try {
         Answer() = run();
         return kOk;
@@ -129,18 +138,51 @@ int Answered(Run&& run) noexcept {
     return kFailed;
 }
 
-// UTF-8 to UTF-16; a byte that begins no valid sequence becomes U+FFFD, as a
-// browser's decoder makes it.
-void ToUtf16(std::string_view text, std::u16string& out) {
-    out.resize(text.size());
-    char16_t* to = out.data();
+// Widens the ASCII bytes at the start of [p, end) to UTF-16 at `to` and
+// returns how many they are: sixteen bytes at a time while at least sixteen
+// are left, each block widened whole (`to` has room for as many units as
+// bytes are left), up to the first byte above 0x7F. 0 when fewer are left.
+std::size_t WidenAscii(const unsigned char* p, const unsigned char* end, char16_t* to) noexcept {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    if (roz::SimdHas(roz::SimdLevel::Sse2)) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; end - (p + done) >= 16; done += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + done));
+            auto* units = reinterpret_cast<__m128i*>(to + done);
+            _mm_storeu_si128(units, _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(units + 1, _mm_unpackhi_epi8(bytes, zero));
+            const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+            if (high != 0) return done + static_cast<std::size_t>(__builtin_ctz(high));
+        }
+    }
+#else
+    static_cast<void>(p);
+    static_cast<void>(end);
+    static_cast<void>(to);
+#endif
+    return done;
+}
+
+// UTF-8 to UTF-16 at `out`, room for text.size() code units, of which it
+// returns how many it wrote; a byte that begins no valid sequence becomes
+// U+FFFD, as a browser's decoder makes it.
+//   ToUtf16("dě", to) == 2, to = {u'd', u'ě'}
+std::size_t ToUtf16(std::string_view text, char16_t* const out) {
+    char16_t* to = out;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = p + text.size();
     while (p != end) {
         const unsigned char lead = *p;
         if (lead < 0x80) {
-            *to++ = lead;
-            ++p;
+            const std::size_t ascii = WidenAscii(p, end, to);
+            if (ascii == 0) {
+                *to++ = lead;
+                ++p;
+            } else {
+                p += ascii;
+                to += ascii;
+            }
             continue;
         }
         const std::size_t size = roz::utf8::SequenceSize(lead);
@@ -163,7 +205,7 @@ void ToUtf16(std::string_view text, std::u16string& out) {
             *to++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         }
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    return static_cast<std::size_t>(to - out);
 }
 
 std::string_view View(const char* text, std::size_t size) {
@@ -185,14 +227,16 @@ std::size_t roz_result_size() noexcept { return Answer().size(); }
 // The last answer as UTF-16: its code units at the returned address, as many
 // as roz_result_utf16_size gives. Null when there is no memory for it.
 const char16_t* roz_result_utf16() noexcept {
-    try {
-        ToUtf16(Answer(), Utf16());
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    return Utf16().data();
+    Utf16Text& utf16 = Utf16();
+    utf16 = Utf16Text();
+    // No more code units than bytes (and one, so that an empty answer has an
+    // address); new[] without () leaves them unset.
+    utf16.units.reset(new (std::nothrow) char16_t[Answer().size() + 1]);
+    if (!utf16.units) return nullptr;
+    utf16.size = ToUtf16(Answer(), utf16.units.get());
+    return utf16.units.get();
 }
-std::size_t roz_result_utf16_size() noexcept { return Utf16().size(); }
+std::size_t roz_result_utf16_size() noexcept { return Utf16().size; }
 
 // Forward run ("Kudrnej") with a generator fixed to `seed`. case_mode: 0 Off,
 // 1 Alternating, 2 Random. Returns 0 with the result, or 1 with the message.

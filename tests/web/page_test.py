@@ -65,6 +65,11 @@ FIDELITY = (
     "\U0001F1E8\U0001F1FF\u2028druhý\u2029řádek e\u0301 \u202fkonec\n\tTab"
 )
 
+# A character beyond ASCII after a run of ASCII of every length from 0 to 40,
+# so that one falls at every place of the blocks in which the result is
+# widened to UTF-16, and a run longer than a block ends the text.
+ASCII_RUNS = "".join("k" * n + ("€" if n % 2 else "é") for n in range(41)) + "k" * 20
+
 
 class Server:
     """The site on a loopback port, with a log of every path asked for."""
@@ -285,6 +290,7 @@ FORWARD = [
      ["--case=off", "--no-smiley", "--no-babble"], 7),
     ("forward_line_breaks_and_trailing_break", "řádek\n\n  druhý řádek\n", nothing, [], 5),
     ("forward_nbsp_emoji_and_line_separator", FIDELITY, nothing, [], 7),
+    ("forward_non_ascii_after_ascii_runs_of_every_length", ASCII_RUNS, nothing, [], 7),
     ("forward_keeps_links_e_mails_and_mentions_with_the_box_ticked", LINKS, clicks("KeepLinks"),
      ["--keep-links"], 7),
     ("forward_keep_links_with_random_case_and_bare_rules", LINKS,
@@ -300,6 +306,7 @@ REVERSE = [
     ("reverse_without_replacing_characters", CHAT, clicks("CheckBox2"), ["-r", "--no-replace"]),
     ("reverse_of_a_forward_result", None, nothing, ["-r"]),
     ("reverse_nbsp_emoji_and_line_separator", FIDELITY, nothing, ["-r"]),
+    ("reverse_non_ascii_after_ascii_runs_of_every_length", ASCII_RUNS, nothing, ["-r"]),
     ("reverse_keeps_links_e_mails_and_mentions_with_the_box_ticked", CHAT_LINKS,
      clicks("KeepLinks"), ["-r", "--keep-links"]),
     ("reverse_keep_links_ticked_on_the_forward_tab_holds_on_the_reverse_tab", CHAT_LINKS,
