@@ -4,6 +4,7 @@
 // decoding, capitals, Kudrnej's appended phrase and the mender as a whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
