@@ -192,7 +192,19 @@ class Page:
         field.send_keys(Keys.CONTROL, "v")
 
     def run(self, timeout=60):
+        # A run marks the button busy and clears the mark when it ends; the
+        # observer sees both even when they come between two polls, so a
+        # check never reads the result box before the run has begun.
+        self.driver.execute_script(
+            "window.rozRunEnded = false; const b = document.getElementById('btnpreloz');"
+            " new MutationObserver((records, o) => { if (records.some(r => r.oldValue !== null))"
+            " { window.rozRunEnded = true; o.disconnect(); } })"
+            ".observe(b, {attributes: true, attributeFilter: ['aria-busy'], attributeOldValue: true});")
+        starts = self.value("Memo1") != ""
         self.click("btnpreloz")
+        if starts:
+            WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(
+                lambda d: d.execute_script("return window.rozRunEnded"))
         WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(
             lambda d: d.find_element(By.ID, "btnpreloz").get_attribute("aria-busy") is None)
 
