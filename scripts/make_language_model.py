@@ -27,7 +27,10 @@ character separates tokens and is no token. A sentence ends after . ! ? or …
 a quote, a bracket or a dash follows, not before a lower-case word, a number
 or a comma ("např. tak"), and at a paragraph's end: a blank line, the end
 of a catalogue's message. Sentences and lines that are English (english():
-two English function words, or one in a short line) are left out, and a sentence that
+two English function words, or one in a short line) are left out, and so
+are sentences with an English word Czech spells otherwise (foreign(): a word
+ending in -tion, or two ending in -ing); a word joined to an underscore is a
+program's name ("auto_da_alloc", "__doc__") and is no token; a sentence that
 recurs word for word counts MAX_REPEAT times at most.
 """
 
@@ -55,6 +58,8 @@ OPENING = {'"', "„", "(", "–", "—", "-"}
 # Words of English that Czech does not have, with and without its
 # diacritics ("not" is: the notes of "Více not"): a sentence or line with two
 # of them is an untranslated one.
+# A program's identifier: a run of letters and digits with an underscore in it.
+IDENTIFIER = re.compile(r"\w*_\w*")
 ENGLISH = frozenset("the of and is are you your for this that with from will can it if or an be which "
                     "was were has have in".split())
 
@@ -95,7 +100,14 @@ def tokens(paragraph):
             ended = ended or mark in ENDS
     if sentence:
         sentences.append(sentence)
-    return [s for s in sentences if not english(s)]
+    return [s for s in sentences if not english(s) and not foreign(s)]
+
+
+def foreign(tokens):
+    """Whether tokens hold English that Czech spells otherwise: a word ending
+    in -tion (Czech writes -ce) or two ending in -ing ("scaling, rotating")."""
+    words = [t for t in tokens if t[0].isalpha()]
+    return any(w.endswith("tion") for w in words) or sum(w.endswith("ing") for w in words) >= 2
 
 
 def suffix_class(token):
@@ -119,7 +131,7 @@ def count(files):
     for deb in files:
         log(f"counting {deb.name}")
         for text in debian_texts(deb):
-            for paragraph in paragraphs(text):
+            for paragraph in paragraphs(IDENTIFIER.sub(" ", text)):
                 for sentence in tokens(paragraph):
                     key = "\t".join(sentence)
                     seen[key] += 1
