@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/utf8.h"
 #include "i18n/messages.h"
 
 namespace roz::lexicon {
@@ -133,29 +134,13 @@ std::size_t FirstInvalidUtf8(std::string_view text) noexcept {
                 continue;
             }
         }
+        // The ranges of well-formed UTF-8 are the engine's (engine/utf8.h).
         const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;   // overlong
-            if (lead == 0xED) high = 0x9F;  // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;   // overlong
-            if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-        } else {
-            return i;
-        }
-        if (i + length > size || bytes[i + 1] < low || bytes[i + 1] > high) return i;
+        const std::size_t length = utf8::SequenceSize(lead);
+        if (length == 0 || i + length > size) return i;
+        if (length > 1 && !utf8::SecondByte(lead).Holds(bytes[i + 1])) return i;
         for (std::size_t k = 2; k < length; ++k)
-            if ((bytes[i + k] & 0xC0) != 0x80) return i;
+            if (!utf8::IsContinuation(bytes[i + k])) return i;
         i += length;
     }
     return size;
