@@ -346,7 +346,30 @@ Conversion FromWindows1250(std::string_view bytes) {
 }
 
 Conversion ToWindows1250(std::string_view text) {
-    return Converter("WINDOWS-1250", "UTF-8").Convert(text);
+    Converter converter("WINDOWS-1250", "UTF-8");
+    Conversion result = converter.Convert(text);
+    // Every character the code page has is one byte of it. The C library's
+    // converter passes over a few characters without a word (the tag
+    // characters of plane 14, U+E0000 and after), so a result shorter than
+    // the characters converted has lost one: the first such stops it, as a
+    // character the code page lacks does.
+    const std::size_t done = result.failed_at.value_or(text.size());
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < done; ++i) {
+        characters += !utf8::IsContinuation(static_cast<unsigned char>(text[i]));
+    }
+    if (result.text.size() == characters) return result;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < done; ++kept) {
+        const std::size_t size = CharSize(text, i);
+        if (converter.Convert(text.substr(i, size)).text.size() != 1) {
+            result.text.resize(kept);
+            result.failed_at = i;
+            break;
+        }
+        i += size;
+    }
+    return result;
 }
 
 std::string CodePointName(std::string_view text, std::size_t offset) {

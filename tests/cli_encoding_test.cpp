@@ -121,6 +121,10 @@ TEST(CliEncoding, CharactersOutsideWindows1250StopTheEncoding) {
         {"emoji after the euro sign", "a€b😀", 5, "U+1F600"},
         {"Cyrillic", "ahoj ж", 5, "U+0436"},
         {"Latin letter of another code page", "ñ", 0, "U+00F1"},
+        {"tag character the C library would pass over",
+         "ab\xF3\xA0\x80\x9E"
+         "cd",
+         2, "U+E001E"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
