@@ -207,6 +207,18 @@ class Page:
                 lambda d: d.execute_script("return window.rozRunEnded"))
         WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(
             lambda d: d.find_element(By.ID, "btnpreloz").get_attribute("aria-busy") is None)
+        self.settle()
+
+    def settle(self):
+        # A result below the fold is scrolled into view smoothly; a click
+        # while the page still moves would land beside its button.
+        last = [None]
+
+        def still(d):
+            now = d.execute_script("return [window.scrollX, window.scrollY]")
+            steady, last[0] = now == last[0], now
+            return steady
+        WebDriverWait(self.driver, 10, poll_frequency=0.1).until(still)
 
     def tab(self, index):
         self.click(f"tab{index}")
@@ -520,7 +532,8 @@ def clear_empties_both_boxes_and_undo_brings_the_source_back(page, args):
     page.type("Memo1", "Ahoj světe")
     page.run()
     page.click("Button1")
-    assert page.value("Memo1") == "" and page.value("Memo2") == ""
+    assert (page.value("Memo1"), page.value("Memo2")) == ("", ""), \
+        (page.value("Memo1"), page.value("Memo2"))
     memo1 = page.el("Memo1")
     memo1.click()
     memo1.send_keys(Keys.CONTROL, "z")
