@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Places the tables of mending/data/ in the program's read-only data, each
-// between roz_<name>_begin and roz_<name>_end (ROZ_MODEL_DIR is their folder,
-// set by the build).
+// Places the model's tables in the program's read-only data, each between
+// roz_<name>_begin and roz_<name>_end, on an 8-byte boundary (the build sets
+// ROZ_MODEL_DIR, the folder of the text tables, and ROZ_MODEL_IMAGE, the
+// image that tools/freeze_model wrote).
 #include "mending/model_data.h"
 
 #include <cstddef>
@@ -9,11 +10,12 @@
 #define ROZ_INCBIN(name, file)                  \
     __asm__(                                    \
         ".section .rodata\n"                    \
+        ".balign 8\n"                           \
         ".global roz_" #name                    \
         "_begin\n"                              \
         "roz_" #name                            \
         "_begin:\n"                             \
-        ".incbin \"" ROZ_MODEL_DIR "/" file     \
+        ".incbin \"" file                       \
         "\"\n"                                  \
         ".global roz_" #name                    \
         "_end\n"                                \
@@ -24,9 +26,8 @@
     extern "C" const char roz_##name##_begin[]; \
     extern "C" const char roz_##name##_end[];
 
-ROZ_INCBIN(word_counts, "word_counts.tsv")
-ROZ_INCBIN(bigrams, "bigrams.tsv")
-ROZ_INCBIN(trigrams, "trigrams.tsv")
+ROZ_INCBIN(word_counts, ROZ_MODEL_DIR "/word_counts.tsv")
+ROZ_INCBIN(model_image, ROZ_MODEL_IMAGE)
 
 namespace roz::mending {
 namespace {
@@ -41,10 +42,8 @@ std::string_view BuiltinTable(ModelTable table) noexcept {
     switch (table) {
         case ModelTable::kWordCounts:
             return Between(roz_word_counts_begin, roz_word_counts_end);
-        case ModelTable::kBigrams:
-            return Between(roz_bigrams_begin, roz_bigrams_end);
-        case ModelTable::kTrigrams:
-            return Between(roz_trigrams_begin, roz_trigrams_end);
+        case ModelTable::kImage:
+            return Between(roz_model_image_begin, roz_model_image_end);
     }
     return {};
 }

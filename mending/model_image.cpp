@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: MIT
+#include "mending/model_image.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/settings.h"
+
+namespace roz::mending {
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "the model's image is read in place as little-endian words");
+
+constexpr std::string_view kMagic = "ROZLM 1\n";
+constexpr std::uint32_t kHeaderWords = 8;
+constexpr std::uint32_t kEmptySlot = 0xFFFFFFFF;
+
+bool ParseCount(std::string_view text, std::uint32_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// Calls `line` for every line of `table`, its fields split at tabs (at most 5).
+template <typename Line>
+void ForEachLine(std::string_view table, Line line) {
+    std::string_view fields[5];
+    while (!table.empty()) {
+        const std::size_t eol = table.find('\n');
+        std::string_view rest = table.substr(0, eol);
+        table.remove_prefix(eol == std::string_view::npos ? table.size() : eol + 1);
+        std::size_t n = 0;
+        while (n < 5) {
+            const std::size_t tab = rest.find('\t');
+            fields[n++] = rest.substr(0, tab);
+            if (tab == std::string_view::npos) break;
+            rest.remove_prefix(tab + 1);
+        }
+        line(fields, n);
+    }
+}
+
+// The text tables read into ids and counts, in the order the lines come.
+class Tables {
+public:
+    Tables(std::string_view unigrams, std::string_view bigrams, std::string_view trigrams) {
+        Intern("<s>");
+        Intern("<num>");
+        ForEachLine(unigrams, [&](const std::string_view* fields, std::size_t n) {
+            std::uint32_t count = 0;
+            if (n < 2 || fields[0].empty() || !ParseCount(fields[1], count)) return;
+            const std::uint32_t id = Intern(fields[0]);
+            counts_[id] += count;
+        });
+        ReadNgrams(bigrams, 2);
+        ReadNgrams(trigrams, 3);
+    }
+
+    const std::vector<std::string_view>& Texts() const noexcept { return texts_; }
+    const std::vector<std::uint32_t>& Counts() const noexcept { return counts_; }
+    // (key, count) sorted by key: a pair's key is w1 << 32 | w2, a triple's
+    // (w1 << 21 | w2) << 21 | w3.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> Sorted(int order) const {
+        const auto& grams = order == 2 ? pairs_ : triples_;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(grams.begin(), grams.end());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
+private:
+    std::uint32_t Intern(std::string_view token) {
+        const auto [it, added] = ids_.emplace(token, static_cast<std::uint32_t>(counts_.size()));
+        if (added) {
+            counts_.push_back(0);
+            texts_.push_back(token);
+        }
+        return it->second;
+    }
+
+    void ReadNgrams(std::string_view table, int order) {
+        auto& grams = order == 2 ? pairs_ : triples_;
+        const std::size_t known = counts_.size();
+        ForEachLine(table, [&](const std::string_view* fields, std::size_t n) {
+            std::uint32_t count = 0;
+            if (n != static_cast<std::size_t>(order) + 1 || !ParseCount(fields[order], count) ||
+                count == 0) {
+                return;
+            }
+            std::uint32_t id[3] = {};
+            for (int k = 0; k < order; ++k) {
+                if (fields[k].empty()) return;
+                id[k] = Intern(fields[k]);
+            }
+            // A mark or a token the word counts lack counts as often as it
+            // stands second in a pair.
+            if (order == 2 && id[1] >= known) counts_[id[1]] += count;
+            std::uint64_t key = 0;
+            if (order == 2) {
+                key = (std::uint64_t{id[0]} << 32) | id[1];
+            } else {
+                if (id[0] >= kTrigramIds || id[1] >= kTrigramIds || id[2] >= kTrigramIds) return;
+                key = (((std::uint64_t{id[0]} << 21) | id[1]) << 21) | id[2];
+            }
+            grams[key] += count;
+        });
+    }
+
+    std::unordered_map<std::string_view, std::uint32_t> ids_;
+    std::vector<std::string_view> texts_;
+    std::vector<std::uint32_t> counts_;
+    std::unordered_map<std::uint64_t, std::uint32_t> pairs_, triples_;
+};
+
+void Put(std::string& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void Put(std::string& out, const std::vector<std::uint32_t>& values) {
+    for (const std::uint32_t value : values) Put(out, value);
+}
+
+// Writes the ranges of followers that n-grams sorted by history have:
+// begin[histories + 1], sum[histories], next[n], count[n]. `history_of` maps
+// a key to its history's index, `next_of` to its last token.
+template <typename HistoryOf, typename NextOf>
+void PutRanges(std::string& out, const std::vector<std::pair<std::uint64_t, std::uint32_t>>& grams,
+               std::size_t histories, HistoryOf history_of, NextOf next_of) {
+    std::vector<std::uint32_t> begin(histories + 1, 0), sum(histories, 0), next, count;
+    for (const auto& [key, value] : grams) {
+        ++begin[history_of(key) + 1];
+        sum[history_of(key)] += value;
+        next.push_back(next_of(key));
+        count.push_back(value);
+    }
+    for (std::size_t i = 0; i < histories; ++i) begin[i + 1] += begin[i];
+    Put(out, begin);
+    Put(out, sum);
+    Put(out, next);
+    Put(out, count);
+}
+
+// Throws unless `ok`: the bytes are not an image the model can read.
+void Require(bool ok) {
+    if (!ok) throw Error("The language model's data is damaged");
+}
+
+}  // namespace
+
+std::uint32_t Words::Search(std::uint32_t begin, std::uint32_t end,
+                            std::uint32_t value) const noexcept {
+    std::uint32_t low = begin, count = end - begin;
+    while (count > 0) {
+        const std::uint32_t half = count / 2;
+        if ((*this)[low + half] < value) {
+            low += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return low < end && (*this)[low] == value ? low : end;
+}
+
+std::uint64_t TokenHash(std::string_view token) noexcept {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : token) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+std::string MakeModelImage(std::string_view unigrams, std::string_view bigrams,
+                           std::string_view trigrams) {
+    const Tables tables(unigrams, bigrams, trigrams);
+    const auto n = static_cast<std::uint32_t>(tables.Counts().size());
+    std::uint64_t sum = 0;
+    for (const std::uint32_t count : tables.Counts()) sum += count;
+    std::vector<std::uint32_t> text_begin{0};
+    std::string text;
+    for (const std::string_view token : tables.Texts()) {
+        text += token;
+        text_begin.push_back(static_cast<std::uint32_t>(text.size()));
+    }
+    const auto text_size = static_cast<std::uint32_t>(text.size());
+    text.resize((text.size() + 3) / 4 * 4, '\0');
+    std::uint32_t slot_count = 2;
+    while (slot_count < 2 * n) slot_count *= 2;
+    std::vector<std::uint32_t> slots(slot_count, kEmptySlot);
+    for (std::uint32_t id = 0; id < n; ++id) {
+        std::uint64_t i = TokenHash(tables.Texts()[id]) & (slot_count - 1);
+        while (slots[i] != kEmptySlot) i = (i + 1) & (slot_count - 1);
+        slots[i] = id;
+    }
+    const auto pairs = tables.Sorted(2);
+    const auto triples = tables.Sorted(3);
+    std::vector<std::uint64_t> histories;
+    for (const auto& [key, count] : triples)
+        if (histories.empty() || histories.back() != key >> 21) histories.push_back(key >> 21);
+
+    std::string out(kMagic);
+    for (const std::uint64_t size :
+         {std::uint64_t{n}, std::uint64_t{text_size}, std::uint64_t{slot_count},
+          std::uint64_t{pairs.size()}, std::uint64_t{histories.size()},
+          std::uint64_t{triples.size()}, sum & 0xFFFFFFFF, sum >> 32}) {
+        Put(out, static_cast<std::uint32_t>(size));
+    }
+    Put(out, tables.Counts());
+    Put(out, text_begin);
+    out += text;
+    Put(out, slots);
+    PutRanges(
+        out, pairs, n, [](std::uint64_t key) { return key >> 32; },
+        [](std::uint64_t key) { return static_cast<std::uint32_t>(key); });
+    for (const std::uint64_t history : histories) {
+        Put(out, static_cast<std::uint32_t>(history));
+        Put(out, static_cast<std::uint32_t>(history >> 32));
+    }
+    std::size_t at = 0;  // the index of the history of the triple last seen
+    PutRanges(
+        out, triples, histories.size(),
+        [&](std::uint64_t key) {
+            while (histories[at] != key >> 21) ++at;
+            return at;
+        },
+        [](std::uint64_t key) { return static_cast<std::uint32_t>(key & (kTrigramIds - 1)); });
+    return out;
+}
+
+ModelImage ModelImage::Read(std::string_view bytes) {
+    Require(bytes.size() >= kMagic.size() + 4 * kHeaderWords && bytes.starts_with(kMagic));
+    const Words header(bytes.data() + kMagic.size(), kHeaderWords);
+    const std::uint32_t n = header[0], text_size = header[1], slot_count = header[2],
+                        pairs = header[3], histories = header[4], triples = header[5];
+    // Every size is below 2^32, so the sum of the arrays' bytes cannot wrap.
+    const std::uint64_t padded_text = (std::uint64_t{text_size} + 3) / 4 * 4;
+    const std::uint64_t size = kMagic.size() + 4 * (std::uint64_t{kHeaderWords} + 4 * n + 2) +
+                               padded_text + 4 * std::uint64_t{slot_count} +
+                               8 * std::uint64_t{pairs} + 4 * (3 * std::uint64_t{histories} + 1) +
+                               4 * std::uint64_t{histories} + 8 * std::uint64_t{triples};
+    Require(size == bytes.size() && n >= 2 && slot_count > n && std::has_single_bit(slot_count));
+
+    ModelImage image;
+    image.tokens = n;
+    const std::uint64_t sum = std::uint64_t{header[6]} | (std::uint64_t{header[7]} << 32);
+    image.total = static_cast<double>(sum) + (static_cast<double>(n) + 1);
+    const char* at = bytes.data() + kMagic.size() + 4 * kHeaderWords;
+    const auto take = [&](std::uint64_t words) {
+        const Words taken(at, static_cast<std::uint32_t>(words));
+        at += 4 * words;
+        return taken;
+    };
+    image.counts = take(n);
+    image.text_begin = take(std::uint64_t{n} + 1);
+    image.text = at;
+    at += padded_text;
+    image.slots = take(slot_count);
+    image.pair_begin = take(std::uint64_t{n} + 1);
+    image.pair_sum = take(n);
+    image.pair_next = take(pairs);
+    image.pair_count = take(pairs);
+    image.history = take(2 * std::uint64_t{histories});
+    image.triple_begin = take(std::uint64_t{histories} + 1);
+    image.triple_sum = take(histories);
+    image.triple_next = take(triples);
+    image.triple_count = take(triples);
+
+    Require(image.text_begin[0] == 0 && image.text_begin[n] <= text_size);
+    for (std::uint32_t id = 0; id < n; ++id)
+        Require(image.text_begin[id] <= image.text_begin[id + 1]);
+    // At most n slots are taken, fewer than there are: a probe always ends.
+    for (std::uint32_t i = 0; i < slot_count; ++i)
+        Require(image.slots[i] == kEmptySlot || image.slots[i] < n);
+    // The followers of each history lie in its range, known ids in rising order.
+    const auto ranges = [n](Words begin, Words next, std::uint32_t count, std::uint32_t limit) {
+        Require(begin[0] == 0 && begin[count] == next.Size());
+        for (std::uint32_t h = 0; h < count; ++h) {
+            Require(begin[h] <= begin[h + 1]);
+            for (std::uint32_t i = begin[h]; i < begin[h + 1]; ++i)
+                Require(next[i] < n && next[i] < limit && (i == begin[h] || next[i - 1] < next[i]));
+        }
+    };
+    ranges(image.pair_begin, image.pair_next, n, n);
+    ranges(image.triple_begin, image.triple_next, histories, kTrigramIds);
+    for (std::uint32_t h = 1; h < histories; ++h) Require(image.History(h - 1) < image.History(h));
+    return image;
+}
+
+}  // namespace roz::mending
