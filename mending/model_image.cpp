@@ -192,7 +192,7 @@ std::string MakeModelImage(std::string_view unigrams, std::string_view bigrams,
     while (slot_count < 2 * n) slot_count *= 2;
     std::vector<std::uint32_t> slots(slot_count, kEmptySlot);
     for (std::uint32_t id = 0; id < n; ++id) {
-        std::uint64_t i = TokenHash(tables.Texts()[id]) & (slot_count - 1);
+        auto i = static_cast<std::uint32_t>(TokenHash(tables.Texts()[id]) & (slot_count - 1));
         while (slots[i] != kEmptySlot) i = (i + 1) & (slot_count - 1);
         slots[i] = id;
     }
@@ -214,7 +214,7 @@ std::string MakeModelImage(std::string_view unigrams, std::string_view bigrams,
     out += text;
     Put(out, slots);
     PutRanges(
-        out, pairs, n, [](std::uint64_t key) { return key >> 32; },
+        out, pairs, n, [](std::uint64_t key) { return static_cast<std::size_t>(key >> 32); },
         [](std::uint64_t key) { return static_cast<std::uint32_t>(key); });
     for (const std::uint64_t history : histories) {
         Put(out, static_cast<std::uint32_t>(history));

@@ -88,15 +88,15 @@ struct FreeBytes {
 using OwnedBytes = std::unique_ptr<char, FreeBytes>;
 
 // The dictionary mode over the data file, once it is loaded. It owns the
-// file's bytes, which the forms and the model's tables are read from where
-// they lie.
+// file's bytes, which the forms and the language model's image are read from
+// where they lie (nothing of them is copied or parsed).
 struct Dictionary {
     Dictionary(OwnedBytes bytes, std::size_t size)
         : file(std::move(bytes)),
           sections(roz::web::ReadDataFile(std::string_view(file.get(), size))),
           forms(Section("forms")),
           counts(Section("word_counts")),
-          model(Section("word_counts"), Section("bigrams"), Section("trigrams")),
+          model(roz::mending::LanguageModel::FromImage(Section("model"))),
           mender(forms, counts, model, Vocabulary()) {}
 
     std::string_view Section(std::string_view name) const {

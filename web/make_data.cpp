@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Writes the page's dictionary data file (data_file.h) at build time, run on
 // Node.js: the licence notice, the word forms of unmunch's output packed by
-// key (lexicon/packed_forms.h) and the dictionary mode's model tables as they
-// are (mending/data/: word counts, pairs, triples). The packing is checked
-// before anything is written: a sample of the forms must be found under their
-// keys.
+// key (lexicon/packed_forms.h), the dictionary mode's word counts as they are
+// (mending/data/word_counts.tsv) and its language model's binary image
+// (mending/model_image.h), made here from the word counts, pairs and triples
+// and read by the page where it lies. The packing is checked before anything
+// is written: a sample of the forms must be found under their keys, and the
+// image must read back.
 //   node make-data.js forms.txt mending/data NOTICE dictionary.raw
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "lexicon/packed_forms.h"
 #include "mending/key.h"
+#include "mending/model_image.h"
 #include "web/data_file.h"
 
 namespace {
@@ -62,18 +65,21 @@ int main(int argc, char** argv) {
         const roz::lexicon::PackedForms check(forms);
         CheckSample(unmunched, check);
         const std::string model = argv[2];
-        const std::string file = roz::web::WriteDataFile(
-            {{"notice", ReadFile(argv[3])},
-             {"forms", forms},
-             {"word_counts", ReadFile((model + "/word_counts.tsv").c_str())},
-             {"bigrams", ReadFile((model + "/bigrams.tsv").c_str())},
-             {"trigrams", ReadFile((model + "/trigrams.tsv").c_str())}});
+        const std::string word_counts = ReadFile((model + "/word_counts.tsv").c_str());
+        const std::string image =
+            roz::mending::MakeModelImage(word_counts, ReadFile((model + "/bigrams.tsv").c_str()),
+                                         ReadFile((model + "/trigrams.tsv").c_str()));
+        roz::mending::ModelImage::Read(image);
+        const std::string file = roz::web::WriteDataFile({{"notice", ReadFile(argv[3])},
+                                                          {"forms", forms},
+                                                          {"word_counts", word_counts},
+                                                          {"model", image}});
         std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
         out.write(file.data(), static_cast<std::streamsize>(file.size()));
         out.close();
         if (!out) throw std::runtime_error(std::string("cannot write ") + argv[4]);
-        std::printf("%zu forms under %zu keys, %zu bytes packed\n", check.FormCount(),
-                    check.KeyCount(), forms.size());
+        std::printf("%zu forms under %zu keys, %zu bytes packed; the model's image %zu bytes\n",
+                    check.FormCount(), check.KeyCount(), forms.size(), image.size());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make-data: %s\n", error.what());
         return 1;

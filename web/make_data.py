@@ -2,9 +2,10 @@
 """Makes the dictionary mode's data file for the page from the system's dictionary.
 
 Expands the dictionary with unmunch, has make-data (make_data.cpp on Node.js)
-pack the forms by key beside the model's tables, with the licence notice as the
-file's first section, and gzips the result (the page decompresses it). The
-notice is also written on its own, for the site to link to:
+pack the forms by key beside the model's word counts and the binary form of
+its language model, with the licence notice as the file's first section, and
+gzips the result (the page decompresses it). The notice is also written on
+its own, for the site to link to:
 
     make_data.py --dictionary /usr/share/hunspell/cs_CZ --unmunch /usr/bin/unmunch \\
         --node /usr/bin/node --packer build-web/bin/make-data.js \\
@@ -60,8 +61,9 @@ released under the MIT licence. It holds:
    Debian's copyright entry for it:
 
 {dictionary_copyright()}
-2. The tables of the dictionary mode's model, mending/data/word_counts.tsv,
-   bigrams.tsv and trigrams.tsv of the project's repository, as they are:
+2. The tables of the dictionary mode's model, mending/data/word_counts.tsv
+   of the project's repository as it is, and bigrams.tsv and trigrams.tsv
+   with it in a binary form (the program's own, made from the three):
 
 {counts_notice}
 The GNU General Public License, version 2:

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+// The language model read from its binary image (mending/model_image.h), as
+// the program and the page carry it: the same scores as the text tables give,
+// where the image's ranges can go wrong, and damaged bytes refused.
+#include "mending/model_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/settings.h"
+#include "mending/language_model.h"
+
+namespace {
+
+using namespace roz::mending;
+
+constexpr const char* kUnigrams = "a\t3\nb\t1\nc\t2\n";
+// "a" is followed, "c" never is; "z" comes in the triples alone, the last id.
+constexpr const char* kBigrams = "a\tb\t2\na\tc\t1\n<s>\ta\t4\n";
+constexpr const char* kTrigrams = "<s>\ta\tb\t2\na\tb\tz\t5\n";
+
+// Reads a little-endian word of an image.
+std::uint32_t WordAt(const std::string& image, std::size_t index) {
+    std::uint32_t value;
+    std::memcpy(&value, image.data() + 8 + 4 * index, 4);
+    return value;
+}
+
+TEST(MendingModelImage, ReadInPlaceScoresAsTheTextTables) {
+    const LanguageModel text(kUnigrams, kBigrams, kTrigrams);
+    // The image at an odd address, as a section of the page's data file lies.
+    const std::string image = MakeModelImage(kUnigrams, kBigrams, kTrigrams);
+    const std::string shifted = "x" + image;
+    const LanguageModel read = LanguageModel::FromImage(std::string_view(shifted).substr(1));
+    const char* tokens[] = {"<s>", "<num>", "a", "b", "c", "z", "unknown"};
+    for (const char* h2 : tokens) {
+        for (const char* h1 : tokens) {
+            for (const char* w : tokens) {
+                const double expected = text.Score(text.Find(w), text.Find(h2), text.Find(h1));
+                EXPECT_EQ(read.Score(read.Find(w), read.Find(h2), read.Find(h1)), expected)
+                    << h2 << ' ' << h1 << ' ' << w;
+            }
+        }
+    }
+    struct Case {
+        const char* name;
+        const char* unigrams;
+        const char* bigrams;
+        const char* trigrams;
+        const char* h2;
+        const char* h1;
+        const char* w;
+        // Whether the pair's and the triple's counts change the score from
+        // the unigram's.
+        bool pair, triple;
+    };
+    const Case cases[] = {
+        {"a_history_with_no_followers", kUnigrams, kBigrams, kTrigrams, "a", "c", "b", false,
+         false},
+        {"the_last_token_id_in_a_triple", kUnigrams, kBigrams, kTrigrams, "a", "b", "z", false,
+         true},
+        {"the_first_follower_of_a_range", kUnigrams, kBigrams, "", "<s>", "a", "b", true, false},
+        {"no_triples_at_all", kUnigrams, kBigrams, "", "<s>", "a", "z", true, false},
+        {"no_pairs_at_all", kUnigrams, "", kTrigrams, "<s>", "a", "b", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageModel model(c.unigrams, c.bigrams, c.trigrams);
+        const TokenId w = model.Find(c.w);
+        const LanguageModel::Context context = model.At(model.Find(c.h2), model.Find(c.h1));
+        EXPECT_EQ(context.bigram_sum > 0, c.pair);
+        EXPECT_EQ(context.trigram_sum > 0, c.triple);
+        if (c.triple) {
+            EXPECT_GT(model.Score(w, context), model.Score(w, kStart, kStart));
+        }
+    }
+    // Without followers the unigram alone: (count + 1) / (6 counted + 6 ids + 1).
+    EXPECT_EQ(read.Score(read.Find("b"), read.Find("a"), read.Find("c")), std::log(2.0 / 13));
+    EXPECT_EQ(read.Find("z"), 5u);
+    EXPECT_EQ(read.Count(read.Find("z")), 0u);
+    EXPECT_EQ(read.Find("y"), kUnknown);
+}
+
+TEST(MendingModelImage, DamagedBytesRefused) {
+    const std::string image = MakeModelImage(kUnigrams, kBigrams, kTrigrams);
+    ASSERT_NO_THROW(LanguageModel::FromImage(image));
+    const std::uint32_t n = WordAt(image, 0), text = WordAt(image, 1), slots = WordAt(image, 2);
+    // Where the first pair's follower lies ("a" after "<s>"), past the magic: the header, counts,
+    // text_begin, the padded text, the slots, pair_begin and pair_sum.
+    const std::size_t first_follower =
+        4 * (8 + n + (n + 1) + slots + (n + 1) + n) + (text + 3) / 4 * 4;
+    ASSERT_EQ(WordAt(image, first_follower / 4),
+              LanguageModel(kUnigrams, kBigrams, kTrigrams).Find("a"));
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::string follower_out_of_range = image;
+    follower_out_of_range[8 + first_follower] = '\x7f';
+    std::string another_magic = image;
+    another_magic[6] = '2';
+    std::string more_tokens = image;
+    ++more_tokens[8];
+    const Case cases[] = {
+        {"empty", ""},
+        {"the_header_alone", image.substr(0, 40)},
+        {"truncated_by_a_byte", image.substr(0, image.size() - 1)},
+        {"a_byte_too_many", image + '\0'},
+        {"another_version", another_magic},
+        {"a_size_that_does_not_add_up", more_tokens},
+        {"a_follower_out_of_range", follower_out_of_range},
+        {"text_tables_instead", std::string(kUnigrams)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(LanguageModel::FromImage(c.bytes), roz::Error);
+    }
+}
+
+}  // namespace
