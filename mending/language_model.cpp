@@ -58,23 +58,13 @@ LanguageModel::Context LanguageModel::At(TokenId h2, TokenId h1) const {
         c.pairs_end = image_.pair_begin[c.h1 + 1];
         if (c.bigram_sum > 0) c.bigram_types = kPrunedTypes * (c.pairs_end - c.pairs_begin);
     }
-    const std::uint32_t histories = image_.Histories();
-    if (h2 != kUnknown && h2 < kTrigramIds && c.h1 < kTrigramIds && histories > 0) {
-        const std::uint64_t key = (std::uint64_t{h2} << 21) | c.h1;
-        std::uint32_t low = 0, count = histories;
-        while (count > 0) {
-            const std::uint32_t half = count / 2;
-            if (image_.History(low + half) < key) {
-                low += half + 1;
-                count -= half + 1;
-            } else {
-                count = half;
-            }
-        }
-        if (low < histories && image_.History(low) == key) {
-            c.trigram_sum = image_.triple_sum[low];
-            c.triples_begin = image_.triple_begin[low];
-            c.triples_end = image_.triple_begin[low + 1];
+    if (h2 != kUnknown && h2 < kTrigramIds && c.h1 < kTrigramIds && h2 < image_.tokens) {
+        const std::uint32_t end = image_.second_begin[h2 + 1];
+        const std::uint32_t at = image_.second.Search(image_.second_begin[h2], end, c.h1);
+        if (at != end) {
+            c.trigram_sum = image_.triple_sum[at];
+            c.triples_begin = image_.triple_begin[at];
+            c.triples_end = image_.triple_begin[at + 1];
             if (c.trigram_sum > 0)
                 c.trigram_types = kPrunedTypes * (c.triples_end - c.triples_begin);
         }

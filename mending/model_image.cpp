@@ -150,21 +150,6 @@ void Require(bool ok) {
 
 }  // namespace
 
-std::uint32_t Words::Search(std::uint32_t begin, std::uint32_t end,
-                            std::uint32_t value) const noexcept {
-    std::uint32_t low = begin, count = end - begin;
-    while (count > 0) {
-        const std::uint32_t half = count / 2;
-        if ((*this)[low + half] < value) {
-            low += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    return low < end && (*this)[low] == value ? low : end;
-}
-
 std::uint64_t TokenHash(std::string_view token) noexcept {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (const char c : token) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
@@ -198,9 +183,15 @@ std::string MakeModelImage(std::string_view unigrams, std::string_view bigrams,
     }
     const auto pairs = tables.Sorted(2);
     const auto triples = tables.Sorted(3);
-    std::vector<std::uint64_t> histories;
-    for (const auto& [key, count] : triples)
-        if (histories.empty() || histories.back() != key >> 21) histories.push_back(key >> 21);
+    std::vector<std::uint64_t> histories;  // h2 << 21 | h1
+    std::vector<std::uint32_t> second_begin(std::size_t{n} + 1, 0), second;
+    for (const auto& [key, count] : triples) {
+        if (!histories.empty() && histories.back() == key >> 21) continue;
+        histories.push_back(key >> 21);
+        ++second_begin[static_cast<std::size_t>(key >> 42) + 1];
+        second.push_back(static_cast<std::uint32_t>((key >> 21) & (kTrigramIds - 1)));
+    }
+    for (std::uint32_t id = 0; id < n; ++id) second_begin[id + 1] += second_begin[id];
 
     std::string out(kMagic);
     for (const std::uint64_t size :
@@ -216,10 +207,8 @@ std::string MakeModelImage(std::string_view unigrams, std::string_view bigrams,
     PutRanges(
         out, pairs, n, [](std::uint64_t key) { return static_cast<std::size_t>(key >> 32); },
         [](std::uint64_t key) { return static_cast<std::uint32_t>(key); });
-    for (const std::uint64_t history : histories) {
-        Put(out, static_cast<std::uint32_t>(history));
-        Put(out, static_cast<std::uint32_t>(history >> 32));
-    }
+    Put(out, second_begin);
+    Put(out, second);
     std::size_t at = 0;  // the index of the history of the triple last seen
     PutRanges(
         out, triples, histories.size(),
@@ -238,10 +227,10 @@ ModelImage ModelImage::Read(std::string_view bytes) {
                         pairs = header[3], histories = header[4], triples = header[5];
     // Every size is below 2^32, so the sum of the arrays' bytes cannot wrap.
     const std::uint64_t padded_text = (std::uint64_t{text_size} + 3) / 4 * 4;
-    const std::uint64_t size = kMagic.size() + 4 * (std::uint64_t{kHeaderWords} + 4 * n + 2) +
+    const std::uint64_t size = kMagic.size() + 4 * (std::uint64_t{kHeaderWords} + 5 * n + 3) +
                                padded_text + 4 * std::uint64_t{slot_count} +
                                8 * std::uint64_t{pairs} + 4 * (3 * std::uint64_t{histories} + 1) +
-                               4 * std::uint64_t{histories} + 8 * std::uint64_t{triples};
+                               8 * std::uint64_t{triples};
     Require(size == bytes.size() && n >= 2 && slot_count > n && std::has_single_bit(slot_count));
 
     ModelImage image;
@@ -263,7 +252,8 @@ ModelImage ModelImage::Read(std::string_view bytes) {
     image.pair_sum = take(n);
     image.pair_next = take(pairs);
     image.pair_count = take(pairs);
-    image.history = take(2 * std::uint64_t{histories});
+    image.second_begin = take(std::uint64_t{n} + 1);
+    image.second = take(histories);
     image.triple_begin = take(std::uint64_t{histories} + 1);
     image.triple_sum = take(histories);
     image.triple_next = take(triples);
@@ -285,8 +275,8 @@ ModelImage ModelImage::Read(std::string_view bytes) {
         }
     };
     ranges(image.pair_begin, image.pair_next, n, n);
+    ranges(image.second_begin, image.second, n, kTrigramIds);
     ranges(image.triple_begin, image.triple_next, histories, kTrigramIds);
-    for (std::uint32_t h = 1; h < histories; ++h) Require(image.History(h - 1) < image.History(h));
     return image;
 }
 

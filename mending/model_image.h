@@ -6,7 +6,8 @@
 //
 //   "ROZLM 1\n", then the sizes: tokens N, string bytes S, hash slots H (a
 //   power of two), pairs B, triple histories M, triples T, and the sum of
-//   the unigram counts (two words, low first); then the arrays
+//   the unigram counts (two words, low first); then the arrays (a range is
+//   [begin[i], begin[i + 1]) of the arrays after it)
 //   counts[N]                           the unigram count of each token id
 //   text_begin[N+1], text[S] (padded)   each token's bytes
 //   slots[H]                            a token id or 0xFFFFFFFF, open
@@ -14,8 +15,8 @@
 //   pair_begin[N+1], pair_sum[N]        per first token: its followers' range
 //   pair_next[B], pair_count[B]         and the sum of their counts; the
 //                                       followers sorted by id
-//   history[2M]                         triple histories (h2 << 21 | h1, two
-//                                       words each, low first), sorted
+//   second_begin[N+1], second[M]        per token h2: the histories (h2, h1)
+//                                       of the triples, by h1 in rising order
 //   triple_begin[M+1], triple_sum[M]    per history, as for the pairs
 //   triple_next[T], triple_count[T]
 //
@@ -44,7 +45,18 @@ public:
     // The first index in [begin, end) whose word is `value`, else `end`; the
     // words there are sorted.
     std::uint32_t Search(std::uint32_t begin, std::uint32_t end,
-                         std::uint32_t value) const noexcept;
+                         std::uint32_t value) const noexcept {
+        if (begin == end) return end;
+        // Halves the range without a branch to mispredict; `low` ends on the
+        // last word not above `value`, or on `begin`.
+        std::uint32_t low = begin, count = end - begin;
+        while (count > 1) {
+            const std::uint32_t half = count / 2;
+            low = (*this)[low + half] <= value ? low + half : low;
+            count -= half;
+        }
+        return (*this)[low] == value ? low : end;
+    }
 
 private:
     const char* data_ = nullptr;
@@ -59,13 +71,9 @@ struct ModelImage {
     const char* text = nullptr;
     Words slots;
     Words pair_begin, pair_sum, pair_next, pair_count;
-    Words history;  // 2 words per history
+    Words second_begin, second;
     Words triple_begin, triple_sum, triple_next, triple_count;
 
-    std::uint32_t Histories() const noexcept { return triple_sum.Size(); }
-    std::uint64_t History(std::uint32_t i) const noexcept {
-        return std::uint64_t{history[2 * i]} | (std::uint64_t{history[2 * i + 1]} << 32);
-    }
     std::string_view Text(std::uint32_t id) const noexcept {
         return {text + text_begin[id], text_begin[id + 1] - text_begin[id]};
     }
