@@ -24,6 +24,7 @@ The 10 KB text is `kudrnej --seed=1` of 10 KB from the middle of the Czech
 corpus (bench/czech_corpus.py, build/bench/corpus.txt).
 
     bench/web_mending_bench.py [--runs 9] [--loads 3]
+    bench/web_mending_bench.py --vs /tmp/old/build-web/site  # and another build's, interleaved
 
 Needs build/bin/kudrnej and build-web/site (./test builds both).
 """
@@ -220,53 +221,66 @@ def sizes(site, names):
     return rows
 
 
+def report(site, first, later, peaks, baselines, loads, runs):
+    print(f"\n{site}")
+    print(f"First mend of the 10 KB text, loading included (fresh profile, 360 x 740), "
+          f"median of {loads}:")
+    for rate in (4, 1):
+        times = sorted(first[rate])
+        print(f"  CPU {'slowed 4x' if rate == 4 else 'as it is'}: {statistics.median(times):7.0f} ms"
+              f"  (fastest {times[0]:.0f}, slowest {times[-1]:.0f})")
+    print(f"Later mend of the 10 KB text, median of {runs}:")
+    for rate in (4, 1):
+        print(f"  CPU {'slowed 4x' if rate == 4 else 'as it is'}: {later[rate]:7.1f} ms")
+    print(f"Peak memory of the tab (renderer VmHWM), largest of {len(peaks)} first mends: "
+          f"{max(peaks) / 1024:.0f} MB (before the mode: {max(baselines) / 1024:.0f} MB)")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--loads", type=int, default=3)
     parser.add_argument("--site", type=Path, default=ROOT / "build-web" / "site")
+    parser.add_argument("--vs", type=Path, metavar="SITE",
+                        help="another build's site, measured interleaved with --site")
     parser.add_argument("--kudrnej", type=Path, default=ROOT / "build" / "bin" / "kudrnej")
     args = parser.parse_args()
 
     text = chat_text(args.kudrnej)
-    print(f"Text: {len(text.encode())} bytes of chat style (kudrnej --seed=1 of the corpus)\n")
-    print("Transfer: the page before its first run | the dictionary mode on its first use")
-    for title, names in (("page", PAGE_FILES), ("mode", MODE_FILES)):
-        rows = sizes(args.site, names)
-        raw = sum(r[1] for r in rows)
-        packed = sum(r[2] for r in rows)
-        print(f"  {title}: {raw / 1000:8.1f} KB as served, {packed / 1000:8.1f} KB with gzip -9")
-        for name, size, gz in rows:
-            print(f"    {name:22} {size / 1000:8.1f} KB {gz / 1000:8.1f} KB gzip")
+    print(f"Text: {len(text.encode())} bytes of chat style (kudrnej --seed=1 of the corpus)")
+    sites = [args.site] + ([args.vs] if args.vs else [])
+    for site in sites:
+        print(f"\n{site}")
+        print("Transfer: the page before its first run | the dictionary mode on its first use")
+        for title, names in (("page", PAGE_FILES), ("mode", MODE_FILES)):
+            rows = sizes(site, names)
+            raw = sum(r[1] for r in rows)
+            packed = sum(r[2] for r in rows)
+            print(f"  {title}: {raw / 1000:8.1f} KB as served, {packed / 1000:8.1f} KB with gzip -9")
+            for name, size, gz in rows:
+                print(f"    {name:22} {size / 1000:8.1f} KB {gz / 1000:8.1f} KB gzip")
 
-    httpd = serve(args.site)
-    origin = f"http://127.0.0.1:{httpd.server_address[1]}"
+    servers = [serve(site) for site in sites]
+    origins = [f"http://127.0.0.1:{httpd.server_address[1]}" for httpd in servers]
     try:
-        first = {1: [], 4: []}
-        peaks = []
-        baselines = []
+        # Interleaved, so that the machine's load falls on every site alike.
+        first = [{1: [], 4: []} for _ in sites]
+        peaks = [[] for _ in sites]
+        baselines = [[] for _ in sites]
         for _ in range(args.loads):
             for rate in (1, 4):
-                ms, baseline, peak = first_mend(origin, text, rate)
-                first[rate].append(ms)
-                peaks.append(peak)
-                baselines.append(baseline)
-        later = later_mends(origin, text, args.runs)
+                for k, origin in enumerate(origins):
+                    ms, baseline, peak = first_mend(origin, text, rate)
+                    first[k][rate].append(ms)
+                    peaks[k].append(peak)
+                    baselines[k].append(baseline)
+        later = [later_mends(origin, text, args.runs) for origin in origins]
     finally:
-        httpd.shutdown()
-        httpd.server_close()
-
-    print(f"\nFirst mend of the 10 KB text, loading included (fresh profile, 360 x 740), "
-          f"median of {args.loads}:")
-    for rate in (4, 1):
-        times = sorted(first[rate])
-        print(f"  CPU {'slowed 4x' if rate == 4 else 'as it is'}: {statistics.median(times):7.0f} ms"
-              f"  (fastest {times[0]:.0f}, slowest {times[-1]:.0f})")
-    print(f"Later mend of the 10 KB text, median of {args.runs}:")
-    for rate in (4, 1):
-        print(f"  CPU {'slowed 4x' if rate == 4 else 'as it is'}: {later[rate]:7.1f} ms")
-    print(f"Peak memory of the tab (renderer VmHWM), largest of {len(peaks)} first mends: "
-          f"{max(peaks) / 1024:.0f} MB (before the mode: {max(baselines) / 1024:.0f} MB)")
+        for httpd in servers:
+            httpd.shutdown()
+            httpd.server_close()
+    for k, site in enumerate(sites):
+        report(site, first[k], later[k], peaks[k], baselines[k], args.loads, args.runs)
 
 
 if __name__ == "__main__":
