@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,17 +20,10 @@
 #include "lexicon/packed_forms.h"
 #include "mending/key.h"
 #include "mending/model_image.h"
+#include "mending/tools/read_file.h"
 #include "web/data_file.h"
 
 namespace {
-
-std::string ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read ") + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return std::move(text).str();
-}
 
 // Every 97th form of unmunch's output must be found under its key.
 void CheckSample(std::string_view unmunched, const roz::lexicon::PackedForms& packed) {
@@ -60,17 +52,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::string unmunched = ReadFile(argv[1]);
+        const std::string unmunched = roz::tools::ReadFile(argv[1]);
         const std::string forms = roz::lexicon::PackForms(unmunched);
         const roz::lexicon::PackedForms check(forms);
         CheckSample(unmunched, check);
         const std::string model = argv[2];
-        const std::string word_counts = ReadFile((model + "/word_counts.tsv").c_str());
-        const std::string image =
-            roz::mending::MakeModelImage(word_counts, ReadFile((model + "/bigrams.tsv").c_str()),
-                                         ReadFile((model + "/trigrams.tsv").c_str()));
+        const std::string word_counts = roz::tools::ReadFile((model + "/word_counts.tsv").c_str());
+        const std::string image = roz::mending::MakeModelImage(
+            word_counts, roz::tools::ReadFile((model + "/bigrams.tsv").c_str()),
+            roz::tools::ReadFile((model + "/trigrams.tsv").c_str()));
         roz::mending::ModelImage::Read(image);
-        const std::string file = roz::web::WriteDataFile({{"notice", ReadFile(argv[3])},
+        const std::string file = roz::web::WriteDataFile({{"notice", roz::tools::ReadFile(argv[3])},
                                                           {"forms", forms},
                                                           {"word_counts", word_counts},
                                                           {"model", image}});

@@ -8,23 +8,11 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "mending/model_image.h"
-
-namespace {
-
-std::string ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read ") + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return std::move(text).str();
-}
-
-}  // namespace
+#include "mending/tools/read_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 5) {
@@ -32,8 +20,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::string image =
-            roz::mending::MakeModelImage(ReadFile(argv[1]), ReadFile(argv[2]), ReadFile(argv[3]));
+        const std::string image = roz::mending::MakeModelImage(roz::tools::ReadFile(argv[1]),
+                                                               roz::tools::ReadFile(argv[2]),
+                                                               roz::tools::ReadFile(argv[3]));
         roz::mending::ModelImage::Read(image);  // what the program will accept
         const std::string temporary = std::string(argv[4]) + ".new";
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
