@@ -263,8 +263,11 @@ ModelImage ModelImage::Read(std::string_view bytes) {
     for (std::uint32_t id = 0; id < n; ++id)
         Require(image.text_begin[id] <= image.text_begin[id + 1]);
     // At most n slots are taken, fewer than there are: a probe always ends.
-    for (std::uint32_t i = 0; i < slot_count; ++i)
-        Require(image.slots[i] == kEmptySlot || image.slots[i] < n);
+    std::uint32_t taken = 0;
+    for (std::uint32_t i = 0; i < slot_count; ++i) {
+        if (image.slots[i] == kEmptySlot) continue;
+        Require(image.slots[i] < n && ++taken <= n);
+    }
     // The followers of each history lie in its range, known ids in rising order.
     const auto ranges = [n](Words begin, Words next, std::uint32_t count, std::uint32_t limit) {
         Require(begin[0] == 0 && begin[count] == next.Size());

@@ -104,6 +104,11 @@ TEST(MendingModelImage, DamagedBytesRefused) {
     another_magic[6] = '2';
     std::string more_tokens = image;
     ++more_tokens[8];
+    // Every slot of the token table taken: a lookup would never end.
+    std::string slots_full = image;
+    const std::size_t slots_at = 8 + 4 * (8 + n + (n + 1)) + (text + 3) / 4 * 4;
+    for (std::size_t i = 0; i < slots; ++i)
+        slots_full.replace(slots_at + 4 * i, 4, std::string(4, '\0'));
     const Case cases[] = {
         {"empty", ""},
         {"the_header_alone", image.substr(0, 40)},
@@ -112,11 +117,36 @@ TEST(MendingModelImage, DamagedBytesRefused) {
         {"another_version", another_magic},
         {"a_size_that_does_not_add_up", more_tokens},
         {"a_follower_out_of_range", follower_out_of_range},
+        {"no_free_slot_for_a_lookup", slots_full},
         {"text_tables_instead", std::string(kUnigrams)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(LanguageModel::FromImage(c.bytes), roz::Error);
+    }
+}
+
+TEST(MendingModelImage, AnyDamageRefusedOrReadWithinTheBytes) {
+    const std::string image = MakeModelImage(kUnigrams, kBigrams, kTrigrams);
+    // Every truncation is refused. Every byte changed is refused or gives a
+    // model whose every lookup stays inside the bytes (the sanitizers'
+    // build checks that): a changed count or letter reads as another table.
+    for (std::size_t size = 0; size < image.size(); ++size)
+        EXPECT_THROW(LanguageModel::FromImage(image.substr(0, size)), roz::Error) << size;
+    for (std::size_t at = 0; at < image.size(); ++at) {
+        for (const char change : {'\x01', '\x80', '\xff'}) {
+            std::string damaged = image;
+            damaged[at] = static_cast<char>(damaged[at] ^ change);
+            try {
+                const LanguageModel lm = LanguageModel::FromImage(damaged);
+                for (const char* token : {"<s>", "a", "b", "c", "z", "y"}) {
+                    const TokenId id = lm.Find(token);
+                    for (TokenId h = 0; h < 8; ++h)
+                        EXPECT_FALSE(std::isnan(lm.Score(id, h, id + h)));
+                }
+            } catch (const roz::Error&) {
+            }
+        }
     }
 }
 
