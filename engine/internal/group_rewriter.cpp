@@ -138,10 +138,13 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
     };
 #if defined(__SSE2__)
     if (SimdHas(SimdLevel::Sse2)) {
-        // Sixteen bytes at a time: every anchor byte of a block in one mask, so
-        // that dense occurrences cost no call each (the buffers' slack covers the
-        // last block's overhang).
+        // Sixteen bytes at a time: every anchor byte of a block that has the
+        // pattern's second byte at its place too, in one mask, so that dense
+        // occurrences cost no call each and few bytes that only look like one
+        // are compared (the buffers' slack covers the last block's overhang).
         const __m128i needle = _mm_set1_epi8(anchorByte);
+        const __m128i needle2 = _mm_set1_epi8(rule.Fold[rule.Second]);
+        const std::size_t second = rule.Second;
         const std::size_t end = last + anchor + 1;
         // Takes the occurrences among the anchor bytes `mask` of the block at
         // `i`; false once a chance rule has its one. Inline, so that `pos` stays
@@ -158,8 +161,11 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
             return true;
         };
         auto equal = [&](std::size_t i) {
-            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i)),
-                                  needle);
+            return _mm_and_si128(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i)), needle),
+                _mm_cmpeq_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + (i - anchor + second))),
+                    needle2));
         };
         auto bits = [](__m128i same) {
             return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(same)));
