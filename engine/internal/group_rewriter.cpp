@@ -8,13 +8,10 @@
 #include <cstring>
 
 #include "engine/internal/byte_moves.h"
+#include "engine/internal/pair_masks.h"
 #include "engine/simd.h"
 #include "engine/text.h"
 #include "engine/utf8.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace roz::detail {
 
@@ -136,57 +133,33 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
                (len <= 8 || std::memcmp(fold + start + 8, rule.Fold.data() + 8, len - 8) == 0) &&
                StartsChar(text, size_, start) && StartsChar(text, size_, start + len);
     };
-#if defined(__SSE2__)
+#if ROZ_PAIR_MASKS
     if (SimdHas(SimdLevel::Sse2)) {
-        // Sixteen bytes at a time: every anchor byte of a block that has the
-        // pattern's second byte at its place too, in one mask, so that dense
-        // occurrences cost no call each and few bytes that only look like one
-        // are compared (the buffers' slack covers the last block's overhang).
-        const __m128i needle = _mm_set1_epi8(anchorByte);
-        const __m128i needle2 = _mm_set1_epi8(rule.Fold[rule.Second]);
-        const std::size_t second = rule.Second;
+        // Up to 2 KiB at a time, the places of the anchor byte that have the
+        // pattern's second byte at its place too as masks of 64 (PairMasks), so
+        // that dense occurrences cost no call each and few bytes that only look
+        // like one are compared (the buffers' slack covers the last block's
+        // overhang).
         const std::size_t end = last + anchor + 1;
-        // Takes the occurrences among the anchor bytes `mask` of the block at
-        // `i`; false once a chance rule has its one. Inline, so that `pos` stays
-        // in a register.
-        auto take = [&](std::size_t i, std::uint64_t mask) __attribute__((always_inline)) {
-            for (; mask != 0; mask &= mask - 1) {
-                const std::size_t start =
-                    i + static_cast<std::size_t>(__builtin_ctzll(mask)) - anchor;
-                if (start < pos || !matchesAt(start)) continue;
-                matches_.push_back(start);
-                if (rule.ByChance) return false;
-                pos = start + len;
+        constexpr std::size_t kBlocks = 32;
+        std::uint64_t masks[kBlocks];
+        for (std::size_t i = from + anchor; i < end; i += 64 * kBlocks) {
+            const std::size_t blocks = std::min(kBlocks, (end - i + 63) / 64);
+            PairMasks(fold + i, fold + (i - anchor + rule.Second), anchorByte,
+                      rule.Fold[rule.Second], blocks, masks);
+            const std::size_t cut = (end - i) % 64;
+            if (blocks * 64 > end - i) masks[blocks - 1] &= (std::uint64_t{1} << cut) - 1;
+            for (std::size_t k = 0; k < blocks; ++k) {
+                for (std::uint64_t mask = masks[k]; mask != 0; mask &= mask - 1) {
+                    const std::size_t start =
+                        i + 64 * k + static_cast<std::size_t>(__builtin_ctzll(mask)) - anchor;
+                    if (start < pos || !matchesAt(start)) continue;
+                    matches_.push_back(start);
+                    if (rule.ByChance) return;
+                    pos = start + len;
+                }
             }
-            return true;
-        };
-        auto equal = [&](std::size_t i) {
-            return _mm_and_si128(
-                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i)), needle),
-                _mm_cmpeq_epi8(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + (i - anchor + second))),
-                    needle2));
-        };
-        auto bits = [](__m128i same) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(same)));
-        };
-        auto anchors = [&](std::size_t i) { return static_cast<unsigned>(bits(equal(i))); };
-        std::size_t i = from + anchor;
-        // Most stretches of 64 bytes hold no anchor byte: one test tells.
-        for (; i + 64 <= end; i += 64) {
-            const __m128i a = equal(i);
-            const __m128i b = equal(i + 16);
-            const __m128i c = equal(i + 32);
-            const __m128i d = equal(i + 48);
-            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
-                continue;
-            if (!take(i, bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48)) return;
         }
-        for (; i + 16 <= end; i += 16) {
-            const unsigned mask = anchors(i);
-            if (mask != 0 && !take(i, mask)) return;
-        }
-        if (i < end) take(i, anchors(i) & ((1u << (end - i)) - 1));
         return;
     }
 #endif
