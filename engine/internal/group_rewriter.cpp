@@ -28,6 +28,8 @@ GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
     pending_.assign(count / 64 + 1, 0);
     lo_.assign(count, kNowhere);
     hi_.assign(count, 0);
+    shrunkAt_.assign(count, 0);
+    grownAt_.assign(count, 0);
     taken_.assign(count, 0);
     for (const CompiledRule& rule : group_->Rules()) {
         lengths_.push_back(static_cast<std::uint32_t>(rule.Fold.size()));
@@ -51,6 +53,7 @@ void GroupRewriter::Reserve(std::size_t size, std::size_t keep) {
 }
 
 void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map) {
+    foldIsText_ = false;
     if (map != nullptr) {
         Reserve(piece.size() * map->Growth() + CharMap::kSlack, 0);
         size_ = map->Apply(piece.data(), piece.size(), text_.data());
@@ -59,11 +62,12 @@ void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map)
     }
     Reserve(piece.size(), 0);
     size_ = piece.size();
-    // The folded form is the lower-cased text.
-    LowerInto(piece, fold_.data());
+    // The folded form is the lower-cased text: the text itself when lowered.
     if (lower) {
-        std::memcpy(text_.data(), fold_.data(), piece.size());
+        LowerInto(piece, text_.data());
+        foldIsText_ = true;
     } else {
+        LowerInto(piece, fold_.data());
         std::memcpy(text_.data(), piece.data(), piece.size());
     }
 }
@@ -121,7 +125,7 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
     matches_.clear();
     const std::size_t len = rule.Fold.size();
     if (to < from + len) return;
-    const char* fold = fold_.data();
+    const char* fold = Fold();
     const char* text = text_.data();
     const std::size_t anchor = rule.Anchor;
     const char anchorByte = rule.Fold[anchor];
@@ -182,17 +186,23 @@ void GroupRewriter::Apply(std::size_t r) {
     if (active_[r] == 0) return;
     const CompiledRule& rule = group_->Rules()[r];
     const std::size_t len = rule.Fold.size();
-    char* text = text_.data();
-    char* fold = fold_.data();
-    std::uint16_t* states = steps_.data();
-
-    FindMatches(rule, lo_[r], std::min(hi_[r], size_));
+    FindMatches(rule, Lo(r), std::min(Hi(r), size_));
     if (matches_.empty()) return;
     if (rule.ByChance) active_[r] = 0;  // spent: its one replacement is made
 
     // After the group's last rule nothing reads the folded text or the
     // states again: only the text itself is kept up.
     const bool last = r + 1 == group_->Rules().size();
+    // A replacement that is not its own folded form ends the sharing.
+    if (foldIsText_ && !last && rule.Replacement != rule.ReplacementFold) {
+        std::memcpy(fold_.data(), text_.data(), size_);
+        foldIsText_ = false;
+    }
+    // The folded form moves as the text does, unless it is the text.
+    const bool moveFold = !last && !foldIsText_;
+    char* text = text_.data();
+    char* fold = fold_.data();
+    std::uint16_t* states = steps_.data();
     const std::size_t count = matches_.size();
     const std::size_t rlen = rule.Replacement.size();
     const char* repl = rule.Replacement.data();
@@ -202,7 +212,7 @@ void GroupRewriter::Apply(std::size_t r) {
     if (rlen == len) {
         for (const std::size_t at : matches_) {
             Move(text + at, repl, rlen);
-            if (!last) Move(fold + at, replFold, rlen);
+            if (moveFold) Move(fold + at, replFold, rlen);
         }
     } else if (rlen < len) {
         const std::size_t shrink = len - rlen;
@@ -212,9 +222,11 @@ void GroupRewriter::Apply(std::size_t r) {
             const std::size_t to = k + 1 < count ? matches_[k + 1] : size_;
             Move(text + write, repl, rlen);
             Move(text + write + rlen, text + from, to - from);
-            if (!last) {
+            if (moveFold) {
                 Move(fold + write, replFold, rlen);
                 Move(fold + write + rlen, fold + from, to - from);
+            }
+            if (!last) {
                 Move(reinterpret_cast<char*>(states + write + rlen),
                      reinterpret_cast<const char*>(states + from),
                      (to - from) * sizeof(std::uint16_t));
@@ -235,12 +247,14 @@ void GroupRewriter::Apply(std::size_t r) {
             const std::size_t dest = from + grow * (k + 1);
             Move(text + dest, text + from, end - from);
             Move(text + dest - rlen, repl, rlen);
-            if (!last) {
+            if (moveFold) {
                 Move(fold + dest, fold + from, end - from);
+                Move(fold + dest - rlen, replFold, rlen);
+            }
+            if (!last) {
                 Move(reinterpret_cast<char*>(states + dest),
                      reinterpret_cast<const char*>(states + from),
                      (end - from) * sizeof(std::uint16_t));
-                Move(fold + dest - rlen, replFold, rlen);
             }
             end = matches_[k];
         }
@@ -248,27 +262,15 @@ void GroupRewriter::Apply(std::size_t r) {
     }
     if (last) return;
 
-    // Bounds of the pending rules: positions before the first replacement stay,
-    // later ones move by at most the total shift in each direction.
-    if (rlen != len) {
-        const std::size_t first = matches_[0];
-        const std::size_t shift = (rlen > len ? rlen - len : len - rlen) * count;
-        for (std::size_t w = r >> 6; w < pending_.size(); ++w) {
-            for (std::uint64_t bits = pending_[w]; bits != 0; bits &= bits - 1) {
-                const std::size_t q = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-                if (rlen > len) {
-                    if (hi_[q] > first) hi_[q] += shift;
-                } else if (lo_[q] >= first) {
-                    lo_[q] = std::max(first, lo_[q] - std::min(lo_[q], shift));
-                }
-            }
-        }
-    }
+    // The bounds of the pending rules move by at most the total shift (Lo, Hi).
+    if (rlen > len) grown_ += (rlen - len) * count;
+    if (rlen < len) shrunk_ += (len - rlen) * count;
 
     if (!rule.ContextFree) {
         // The replacement may join with its neighbours into other characters:
         // fold everything again and look everywhere.
         LowerInto(std::string_view(text, size_), fold);
+        foldIsText_ = false;
         ScanAll(r + 1);
         return;
     }
