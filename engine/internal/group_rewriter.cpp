@@ -149,18 +149,25 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
         std::uint64_t masks[kBlocks];
         for (std::size_t i = from + anchor; i < end; i += 64 * kBlocks) {
             const std::size_t blocks = std::min(kBlocks, (end - i + 63) / 64);
-            PairMasks(fold + i, fold + (i - anchor + rule.Second), anchorByte,
-                      rule.Fold[rule.Second], blocks, masks);
+            std::uint32_t full = PairMasks(fold + i, fold + (i - anchor + rule.Second), anchorByte,
+                                           rule.Fold[rule.Second], blocks, masks);
             const std::size_t cut = (end - i) % 64;
             if (blocks * 64 > end - i) masks[blocks - 1] &= (std::uint64_t{1} << cut) - 1;
-            for (std::size_t k = 0; k < blocks; ++k) {
-                for (std::uint64_t mask = masks[k]; mask != 0; mask &= mask - 1) {
+            // Only the blocks that hold a place, and in each the places from
+            // the end of the last occurrence taken on.
+            for (; full != 0; full &= full - 1) {
+                const std::size_t base = i + 64 * static_cast<std::size_t>(__builtin_ctz(full));
+                std::uint64_t mask = masks[(base - i) / 64];
+                while (mask != 0) {
                     const std::size_t start =
-                        i + 64 * k + static_cast<std::size_t>(__builtin_ctzll(mask)) - anchor;
+                        base + static_cast<std::size_t>(__builtin_ctzll(mask)) - anchor;
+                    mask &= mask - 1;
                     if (start < pos || !matchesAt(start)) continue;
                     matches_.push_back(start);
                     if (rule.ByChance) return;
                     pos = start + len;
+                    const std::size_t next = pos + anchor - base;
+                    mask = next < 64 ? mask & ~std::uint64_t{0} << next : 0;
                 }
             }
         }

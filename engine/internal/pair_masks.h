@@ -21,12 +21,14 @@ namespace roz::detail {
 #define ROZ_PAIR_MASKS 1
 
 // Bit k of masks[b] set where one[64 * b + k] == a and two[64 * b + k] == b,
-// for `blocks` blocks of 64 places; reads 64 * blocks bytes from each.
+// for `blocks` (at most 32) blocks of 64 places; reads 64 * blocks bytes from
+// each. Returns the blocks whose mask is not 0, bit b for block b.
 //   one = "xaxa…", two = one + 1 = "axa…", a = 'x', b = 'a': bits 0, 2, 4, …
-inline void PairMasksSse2(const char* one, const char* two, char a, char b, std::size_t blocks,
-                          std::uint64_t* masks) noexcept {
+inline std::uint32_t PairMasksSse2(const char* one, const char* two, char a, char b,
+                                   std::size_t blocks, std::uint64_t* masks) noexcept {
     const __m128i first = _mm_set1_epi8(a);
     const __m128i second = _mm_set1_epi8(b);
+    std::uint32_t full = 0;
     for (std::size_t k = 0; k < blocks; ++k) {
         std::uint64_t mask = 0;
         for (std::size_t q = 0; q < 4; ++q) {
@@ -39,17 +41,21 @@ inline void PairMasksSse2(const char* one, const char* two, char a, char b, std:
                     << (16 * q);
         }
         masks[k] = mask;
+        full |= std::uint32_t{mask != 0} << k;
     }
+    return full;
 }
 #endif
 
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
 // PairMasksSse2, 32 places at a time.
-__attribute__((target("avx2"))) inline void PairMasksAvx2(const char* one, const char* two, char a,
-                                                          char b, std::size_t blocks,
-                                                          std::uint64_t* masks) noexcept {
+__attribute__((target("avx2"))) inline std::uint32_t PairMasksAvx2(const char* one, const char* two,
+                                                                   char a, char b,
+                                                                   std::size_t blocks,
+                                                                   std::uint64_t* masks) noexcept {
     const __m256i first = _mm256_set1_epi8(a);
     const __m256i second = _mm256_set1_epi8(b);
+    std::uint32_t full = 0;
     for (std::size_t k = 0; k < blocks; ++k) {
         std::uint64_t mask = 0;
         for (std::size_t q = 0; q < 2; ++q) {
@@ -63,18 +69,20 @@ __attribute__((target("avx2"))) inline void PairMasksAvx2(const char* one, const
                     << (32 * q);
         }
         masks[k] = mask;
+        full |= std::uint32_t{mask != 0} << k;
     }
+    return full;
 }
 #endif
 
 #if ROZ_PAIR_MASKS
 // PairMasksSse2 at the widest level the run has.
-inline void PairMasks(const char* one, const char* two, char a, char b, std::size_t blocks,
-                      std::uint64_t* masks) noexcept {
+inline std::uint32_t PairMasks(const char* one, const char* two, char a, char b, std::size_t blocks,
+                               std::uint64_t* masks) noexcept {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (SimdHas(SimdLevel::Avx2)) return PairMasksAvx2(one, two, a, b, blocks, masks);
 #endif
-    PairMasksSse2(one, two, a, b, blocks, masks);
+    return PairMasksSse2(one, two, a, b, blocks, masks);
 }
 #endif
 
