@@ -646,17 +646,36 @@ TEST(Differential, CharacterRulesAmongOtherRules) {
     }
 }
 
+// One row of the small tables below, each compiled into one group.
+struct GroupRule {
+    std::string pattern;
+    std::string replacement;
+    std::uint8_t chance = 1;
+};
+
+// `rules` as the table of both directions. A group of a few rules finds them
+// by their bytes, a larger one through its automaton: with `automaton`, rules
+// that never occur make the group larger.
+Vocabulary OneGroup(std::vector<GroupRule> rules, bool automaton) {
+    if (automaton) {
+        for (const std::string n : {"1", "2", "3"}) rules.push_back({"[" + n + "]", "(" + n + ")"});
+    }
+    VocabularyStore store;
+    store.ForwardRules = RuleTable(rules.size());
+    store.ReverseRules = RuleTable(rules.size());
+    for (const GroupRule& rule : rules) {
+        store.ForwardRules.Append(rule.pattern, rule.replacement, rule.chance);
+        store.ReverseRules.Append(rule.pattern, rule.replacement, rule.chance);
+    }
+    return Vocabulary(std::move(store));
+}
+
 TEST(Differential, IndependentRulesAtTheEndOfAGroup) {
     // Rules at the end of a group that make no occurrence of one another
     // replace all their occurrences at once, unless two overlap.
-    struct Rule {
-        std::string pattern;
-        std::string replacement;
-        std::uint8_t chance;
-    };
     struct Case {
         const char* name;
-        std::vector<Rule> rules;
+        std::vector<GroupRule> rules;
         std::size_t tail;  // the first rule of the group's independent end
         std::string text;
     };
@@ -714,22 +733,10 @@ TEST(Differential, IndependentRulesAtTheEndOfAGroup) {
          0,
          "cdcdabcd abcdcdab cd"},
     };
-    // A group of a few rules finds them by their bytes, a larger one through
-    // its automaton: rules that never occur make the group larger.
-    const std::vector<Rule> idle = {{"[1]", "(1)", 1}, {"[2]", "(2)", 1}, {"[3]", "(3)", 1}};
     for (const bool automaton : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (automaton ? ", through the automaton" : ""));
-            std::vector<Rule> rules = c.rules;
-            if (automaton) rules.insert(rules.end(), idle.begin(), idle.end());
-            VocabularyStore store;
-            store.ForwardRules = RuleTable(rules.size());
-            store.ReverseRules = RuleTable(rules.size());
-            for (const Rule& rule : rules) {
-                store.ForwardRules.Append(rule.pattern, rule.replacement, rule.chance);
-                store.ReverseRules.Append(rule.pattern, rule.replacement, rule.chance);
-            }
-            const Vocabulary v(std::move(store));
+            const Vocabulary v = OneGroup(c.rules, automaton);
             const auto& stages = v.compiled.Forward().Set()->Stages();
             ASSERT_EQ(stages.size(), 1u);
             EXPECT_EQ(stages[0].Group->Patterns().Built(), automaton);
@@ -748,13 +755,9 @@ TEST(Differential, RuleSearchAndMovingBounds) {
     // places and 2 KiB at a time; the bounds of the rules still to run move
     // with what the rules before them removed and added; a lowered piece is
     // its own folded form until a replacement holds a capital.
-    struct Rule {
-        std::string pattern;
-        std::string replacement;
-    };
     struct Case {
         const char* name;
-        std::vector<Rule> rules;
+        std::vector<GroupRule> rules;
         std::string text;
     };
     // One stretch of over 5 KiB without a byte that cuts it: occurrences at
@@ -784,22 +787,10 @@ TEST(Differential, RuleSearchAndMovingBounds) {
          {{"qq", "qqq"}, {"q", "Q"}, {"qb", "!"}, {"qa", "ok"}},
          "qa QA xqa qb bqbq qqa\nqbqa QB"},
     };
-    // A group of a few rules finds them by their bytes, a larger one through
-    // its automaton: rules that never occur make the group larger.
-    const std::vector<Rule> idle = {{"[1]", "(1)"}, {"[2]", "(2)"}, {"[3]", "(3)"}};
     for (const bool automaton : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (automaton ? ", through the automaton" : ""));
-            std::vector<Rule> rules = c.rules;
-            if (automaton) rules.insert(rules.end(), idle.begin(), idle.end());
-            VocabularyStore store;
-            store.ForwardRules = RuleTable(rules.size());
-            store.ReverseRules = RuleTable(rules.size());
-            for (const Rule& rule : rules) {
-                store.ForwardRules.Append(rule.pattern, rule.replacement, 1);
-                store.ReverseRules.Append(rule.pattern, rule.replacement, 1);
-            }
-            const Vocabulary v(std::move(store));
+            const Vocabulary v = OneGroup(c.rules, automaton);
             const auto& stages = v.compiled.Reverse().Set()->Stages();
             ASSERT_EQ(stages.size(), 1u);
             EXPECT_EQ(stages[0].Group->Patterns().Built(), automaton);
