@@ -646,17 +646,36 @@ TEST(Differential, CharacterRulesAmongOtherRules) {
     }
 }
 
+// One row of the small tables below, each compiled into one group.
+struct GroupRule {
+    std::string pattern;
+    std::string replacement;
+    std::uint8_t chance = 1;
+};
+
+// `rules` as the table of both directions. A group of a few rules finds them
+// by their bytes, a larger one through its automaton: with `automaton`, rules
+// that never occur make the group larger.
+Vocabulary OneGroup(std::vector<GroupRule> rules, bool automaton) {
+    if (automaton) {
+        for (const std::string n : {"1", "2", "3"}) rules.push_back({"[" + n + "]", "(" + n + ")"});
+    }
+    VocabularyStore store;
+    store.ForwardRules = RuleTable(rules.size());
+    store.ReverseRules = RuleTable(rules.size());
+    for (const GroupRule& rule : rules) {
+        store.ForwardRules.Append(rule.pattern, rule.replacement, rule.chance);
+        store.ReverseRules.Append(rule.pattern, rule.replacement, rule.chance);
+    }
+    return Vocabulary(std::move(store));
+}
+
 TEST(Differential, IndependentRulesAtTheEndOfAGroup) {
     // Rules at the end of a group that make no occurrence of one another
     // replace all their occurrences at once, unless two overlap.
-    struct Rule {
-        std::string pattern;
-        std::string replacement;
-        std::uint8_t chance;
-    };
     struct Case {
         const char* name;
-        std::vector<Rule> rules;
+        std::vector<GroupRule> rules;
         std::size_t tail;  // the first rule of the group's independent end
         std::string text;
     };
@@ -714,22 +733,10 @@ TEST(Differential, IndependentRulesAtTheEndOfAGroup) {
          0,
          "cdcdabcd abcdcdab cd"},
     };
-    // A group of a few rules finds them by their bytes, a larger one through
-    // its automaton: rules that never occur make the group larger.
-    const std::vector<Rule> idle = {{"[1]", "(1)", 1}, {"[2]", "(2)", 1}, {"[3]", "(3)", 1}};
     for (const bool automaton : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (automaton ? ", through the automaton" : ""));
-            std::vector<Rule> rules = c.rules;
-            if (automaton) rules.insert(rules.end(), idle.begin(), idle.end());
-            VocabularyStore store;
-            store.ForwardRules = RuleTable(rules.size());
-            store.ReverseRules = RuleTable(rules.size());
-            for (const Rule& rule : rules) {
-                store.ForwardRules.Append(rule.pattern, rule.replacement, rule.chance);
-                store.ReverseRules.Append(rule.pattern, rule.replacement, rule.chance);
-            }
-            const Vocabulary v(std::move(store));
+            const Vocabulary v = OneGroup(c.rules, automaton);
             const auto& stages = v.compiled.Forward().Set()->Stages();
             ASSERT_EQ(stages.size(), 1u);
             EXPECT_EQ(stages[0].Group->Patterns().Built(), automaton);
@@ -739,6 +746,63 @@ TEST(Differential, IndependentRulesAtTheEndOfAGroup) {
                 ASSERT_TRUE(SameMangle(c.text, s, seed, v));
             }
             ASSERT_TRUE(SameRestore(c.text, s, v));
+        }
+    }
+}
+
+TEST(Differential, RuleSearchAndMovingBounds) {
+    // A rule is searched for by two of its bytes at once, in blocks of 64
+    // places and 2 KiB at a time; the bounds of the rules still to run move
+    // with what the rules before them removed and added; a lowered piece is
+    // its own folded form until a replacement holds a capital.
+    struct Case {
+        const char* name;
+        std::vector<GroupRule> rules;
+        std::string text;
+    };
+    // One stretch of over 5 KiB without a byte that cuts it: occurrences at
+    // every offset of a block, across blocks and across 2 KiB.
+    std::string dense;
+    for (std::size_t k = 0; k < 150; ++k) {
+        const char* const kinds[] = {"eq", "qe", "eqe", "EQ", "qE"};
+        dense += std::string(k % 70, 'z') + kinds[k % 5];
+    }
+    std::string moved = "bd";  // bd and db only at both ends and in the middle
+    for (std::size_t k = 0; k < 300; ++k) moved += k == 150 ? "dbd" : k % 3 ? "aaax" : "xaaaa";
+    moved += "db";
+    const std::vector<Case> cases = {
+        {"the second byte before the anchor and after it",
+         {{"eq", "E"}, {"qe", "F"}, {"[z]", "Z"}},
+         dense},
+        {"a pattern of one byte and a long one over the same stretch",
+         {{"zzzzzzzzzzeq", "-"}, {"q", "Q"}, {"[e]", "E"}},
+         dense},
+        {"bounds after a rule that removed bytes before and between",
+         {{"aaa", "\xc3\xa1"}, {"db", "B"}, {"bd", "D"}},
+         moved},
+        {"bounds after a rule that added bytes, then one that removed them",
+         {{"xa", "xyza"}, {"aa", "a"}, {"db", "B"}, {"bd", "D"}},
+         moved},
+        {"a replacement with a capital, then a rule over its folded form",
+         {{"qq", "qqq"}, {"q", "Q"}, {"qb", "!"}, {"qa", "ok"}},
+         "qa QA xqa qb bqbq qqa\nqbqa QB"},
+    };
+    for (const bool automaton : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (automaton ? ", through the automaton" : ""));
+            const Vocabulary v = OneGroup(c.rules, automaton);
+            const auto& stages = v.compiled.Reverse().Set()->Stages();
+            ASSERT_EQ(stages.size(), 1u);
+            EXPECT_EQ(stages[0].Group->Patterns().Built(), automaton);
+            TransformSettings s = testing::RulesOnly();
+            for (std::uint32_t seed = 0; seed < 3; ++seed) {
+                ASSERT_TRUE(SameMangle(c.text, s, seed, v));
+            }
+            // Lowered first, and as it is.
+            for (const bool lower : {true, false}) {
+                s.LowerCaseFirst = lower;
+                ASSERT_TRUE(SameRestore(c.text, s, v));
+            }
         }
     }
 }

@@ -80,6 +80,14 @@ CompiledRule CompileRule(const Tnahrad& slot, bool byChance) {
             rule.Anchor = i;
         }
     }
+    rule.Second = rule.Anchor == 0 && rule.Fold.size() > 1 ? 1 : 0;
+    for (std::size_t i = rule.Second + 1; i < rule.Fold.size(); ++i) {
+        const auto b = static_cast<unsigned char>(rule.Fold[i]);
+        if (i != rule.Anchor &&
+            Commonness(b) < Commonness(static_cast<unsigned char>(rule.Fold[rule.Second]))) {
+            rule.Second = i;
+        }
+    }
     const std::size_t head = std::min<std::size_t>(8, rule.Fold.size());
     std::memcpy(&rule.Head, rule.Fold.data(), head);
     rule.HeadMask = head == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * head)) - 1;

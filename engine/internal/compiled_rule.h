@@ -21,10 +21,13 @@ struct CompiledRule {
     // neither the characters around it nor their folded form.
     bool ContextFree = false;
     bool ByChance = false;  // Chance >= 2: first occurrence only, when its draw is 0
-    // The search looks for the pattern's least common byte, Fold[Anchor], and
-    // compares the rest around it: the first eight bytes through one masked
-    // word compare (Head, HeadMask), any further bytes one by one.
+    // The search looks for the pattern's least common byte, Fold[Anchor],
+    // together with its next least common one, Fold[Second] (the same byte
+    // for a pattern of one byte), and compares the rest around them: the
+    // first eight bytes through one masked word compare (Head, HeadMask), any
+    // further bytes one by one.
     std::size_t Anchor = 0;
+    std::size_t Second = 0;
     std::uint64_t Head = 0;
     std::uint64_t HeadMask = 0;
 };

@@ -8,13 +8,10 @@
 #include <cstring>
 
 #include "engine/internal/byte_moves.h"
+#include "engine/internal/pair_masks.h"
 #include "engine/simd.h"
 #include "engine/text.h"
 #include "engine/utf8.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace roz::detail {
 
@@ -31,6 +28,8 @@ GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
     pending_.assign(count / 64 + 1, 0);
     lo_.assign(count, kNowhere);
     hi_.assign(count, 0);
+    shrunkAt_.assign(count, 0);
+    grownAt_.assign(count, 0);
     taken_.assign(count, 0);
     for (const CompiledRule& rule : group_->Rules()) {
         lengths_.push_back(static_cast<std::uint32_t>(rule.Fold.size()));
@@ -54,6 +53,7 @@ void GroupRewriter::Reserve(std::size_t size, std::size_t keep) {
 }
 
 void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map) {
+    foldIsText_ = false;
     if (map != nullptr) {
         Reserve(piece.size() * map->Growth() + CharMap::kSlack, 0);
         size_ = map->Apply(piece.data(), piece.size(), text_.data());
@@ -62,11 +62,12 @@ void GroupRewriter::Load(std::string_view piece, bool lower, const CharMap* map)
     }
     Reserve(piece.size(), 0);
     size_ = piece.size();
-    // The folded form is the lower-cased text.
-    LowerInto(piece, fold_.data());
+    // The folded form is the lower-cased text: the text itself when lowered.
     if (lower) {
-        std::memcpy(text_.data(), fold_.data(), piece.size());
+        LowerInto(piece, text_.data());
+        foldIsText_ = true;
     } else {
+        LowerInto(piece, fold_.data());
         std::memcpy(text_.data(), piece.data(), piece.size());
     }
 }
@@ -124,7 +125,7 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
     matches_.clear();
     const std::size_t len = rule.Fold.size();
     if (to < from + len) return;
-    const char* fold = fold_.data();
+    const char* fold = Fold();
     const char* text = text_.data();
     const std::size_t anchor = rule.Anchor;
     const char anchorByte = rule.Fold[anchor];
@@ -136,51 +137,40 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
                (len <= 8 || std::memcmp(fold + start + 8, rule.Fold.data() + 8, len - 8) == 0) &&
                StartsChar(text, size_, start) && StartsChar(text, size_, start + len);
     };
-#if defined(__SSE2__)
+#if ROZ_PAIR_MASKS
     if (SimdHas(SimdLevel::Sse2)) {
-        // Sixteen bytes at a time: every anchor byte of a block in one mask, so
-        // that dense occurrences cost no call each (the buffers' slack covers the
-        // last block's overhang).
-        const __m128i needle = _mm_set1_epi8(anchorByte);
+        // Up to 2 KiB at a time, the places of the anchor byte that have the
+        // pattern's second byte at its place too as masks of 64 (PairMasks), so
+        // that dense occurrences cost no call each and few bytes that only look
+        // like one are compared (the buffers' slack covers the last block's
+        // overhang).
         const std::size_t end = last + anchor + 1;
-        // Takes the occurrences among the anchor bytes `mask` of the block at
-        // `i`; false once a chance rule has its one. Inline, so that `pos` stays
-        // in a register.
-        auto take = [&](std::size_t i, std::uint64_t mask) __attribute__((always_inline)) {
-            for (; mask != 0; mask &= mask - 1) {
-                const std::size_t start =
-                    i + static_cast<std::size_t>(__builtin_ctzll(mask)) - anchor;
-                if (start < pos || !matchesAt(start)) continue;
-                matches_.push_back(start);
-                if (rule.ByChance) return false;
-                pos = start + len;
+        constexpr std::size_t kBlocks = 32;
+        std::uint64_t masks[kBlocks];
+        for (std::size_t i = from + anchor; i < end; i += 64 * kBlocks) {
+            const std::size_t blocks = std::min(kBlocks, (end - i + 63) / 64);
+            std::uint32_t full = PairMasks(fold + i, fold + (i - anchor + rule.Second), anchorByte,
+                                           rule.Fold[rule.Second], blocks, masks);
+            const std::size_t cut = (end - i) % 64;
+            if (blocks * 64 > end - i) masks[blocks - 1] &= (std::uint64_t{1} << cut) - 1;
+            // Only the blocks that hold a place, and in each the places from
+            // the end of the last occurrence taken on.
+            for (; full != 0; full &= full - 1) {
+                const std::size_t base = i + 64 * static_cast<std::size_t>(__builtin_ctz(full));
+                std::uint64_t mask = masks[(base - i) / 64];
+                while (mask != 0) {
+                    const std::size_t start =
+                        base + static_cast<std::size_t>(__builtin_ctzll(mask)) - anchor;
+                    mask &= mask - 1;
+                    if (start < pos || !matchesAt(start)) continue;
+                    matches_.push_back(start);
+                    if (rule.ByChance) return;
+                    pos = start + len;
+                    const std::size_t next = pos + anchor - base;
+                    mask = next < 64 ? mask & ~std::uint64_t{0} << next : 0;
+                }
             }
-            return true;
-        };
-        auto equal = [&](std::size_t i) {
-            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + i)),
-                                  needle);
-        };
-        auto bits = [](__m128i same) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(same)));
-        };
-        auto anchors = [&](std::size_t i) { return static_cast<unsigned>(bits(equal(i))); };
-        std::size_t i = from + anchor;
-        // Most stretches of 64 bytes hold no anchor byte: one test tells.
-        for (; i + 64 <= end; i += 64) {
-            const __m128i a = equal(i);
-            const __m128i b = equal(i + 16);
-            const __m128i c = equal(i + 32);
-            const __m128i d = equal(i + 48);
-            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
-                continue;
-            if (!take(i, bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48)) return;
         }
-        for (; i + 16 <= end; i += 16) {
-            const unsigned mask = anchors(i);
-            if (mask != 0 && !take(i, mask)) return;
-        }
-        if (i < end) take(i, anchors(i) & ((1u << (end - i)) - 1));
         return;
     }
 #endif
@@ -203,17 +193,23 @@ void GroupRewriter::Apply(std::size_t r) {
     if (active_[r] == 0) return;
     const CompiledRule& rule = group_->Rules()[r];
     const std::size_t len = rule.Fold.size();
-    char* text = text_.data();
-    char* fold = fold_.data();
-    std::uint16_t* states = steps_.data();
-
-    FindMatches(rule, lo_[r], std::min(hi_[r], size_));
+    FindMatches(rule, Lo(r), std::min(Hi(r), size_));
     if (matches_.empty()) return;
     if (rule.ByChance) active_[r] = 0;  // spent: its one replacement is made
 
     // After the group's last rule nothing reads the folded text or the
     // states again: only the text itself is kept up.
     const bool last = r + 1 == group_->Rules().size();
+    // A replacement that is not its own folded form ends the sharing.
+    if (foldIsText_ && !last && rule.Replacement != rule.ReplacementFold) {
+        std::memcpy(fold_.data(), text_.data(), size_);
+        foldIsText_ = false;
+    }
+    // The folded form moves as the text does, unless it is the text.
+    const bool moveFold = !last && !foldIsText_;
+    char* text = text_.data();
+    char* fold = fold_.data();
+    std::uint16_t* states = steps_.data();
     const std::size_t count = matches_.size();
     const std::size_t rlen = rule.Replacement.size();
     const char* repl = rule.Replacement.data();
@@ -223,7 +219,7 @@ void GroupRewriter::Apply(std::size_t r) {
     if (rlen == len) {
         for (const std::size_t at : matches_) {
             Move(text + at, repl, rlen);
-            if (!last) Move(fold + at, replFold, rlen);
+            if (moveFold) Move(fold + at, replFold, rlen);
         }
     } else if (rlen < len) {
         const std::size_t shrink = len - rlen;
@@ -233,9 +229,11 @@ void GroupRewriter::Apply(std::size_t r) {
             const std::size_t to = k + 1 < count ? matches_[k + 1] : size_;
             Move(text + write, repl, rlen);
             Move(text + write + rlen, text + from, to - from);
-            if (!last) {
+            if (moveFold) {
                 Move(fold + write, replFold, rlen);
                 Move(fold + write + rlen, fold + from, to - from);
+            }
+            if (!last) {
                 Move(reinterpret_cast<char*>(states + write + rlen),
                      reinterpret_cast<const char*>(states + from),
                      (to - from) * sizeof(std::uint16_t));
@@ -256,12 +254,14 @@ void GroupRewriter::Apply(std::size_t r) {
             const std::size_t dest = from + grow * (k + 1);
             Move(text + dest, text + from, end - from);
             Move(text + dest - rlen, repl, rlen);
-            if (!last) {
+            if (moveFold) {
                 Move(fold + dest, fold + from, end - from);
+                Move(fold + dest - rlen, replFold, rlen);
+            }
+            if (!last) {
                 Move(reinterpret_cast<char*>(states + dest),
                      reinterpret_cast<const char*>(states + from),
                      (end - from) * sizeof(std::uint16_t));
-                Move(fold + dest - rlen, replFold, rlen);
             }
             end = matches_[k];
         }
@@ -269,27 +269,15 @@ void GroupRewriter::Apply(std::size_t r) {
     }
     if (last) return;
 
-    // Bounds of the pending rules: positions before the first replacement stay,
-    // later ones move by at most the total shift in each direction.
-    if (rlen != len) {
-        const std::size_t first = matches_[0];
-        const std::size_t shift = (rlen > len ? rlen - len : len - rlen) * count;
-        for (std::size_t w = r >> 6; w < pending_.size(); ++w) {
-            for (std::uint64_t bits = pending_[w]; bits != 0; bits &= bits - 1) {
-                const std::size_t q = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-                if (rlen > len) {
-                    if (hi_[q] > first) hi_[q] += shift;
-                } else if (lo_[q] >= first) {
-                    lo_[q] = std::max(first, lo_[q] - std::min(lo_[q], shift));
-                }
-            }
-        }
-    }
+    // The bounds of the pending rules move by at most the total shift (Lo, Hi).
+    if (rlen > len) grown_ += (rlen - len) * count;
+    if (rlen < len) shrunk_ += (len - rlen) * count;
 
     if (!rule.ContextFree) {
         // The replacement may join with its neighbours into other characters:
         // fold everything again and look everywhere.
         LowerInto(std::string_view(text, size_), fold);
+        foldIsText_ = false;
         ScanAll(r + 1);
         return;
     }

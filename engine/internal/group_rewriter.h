@@ -4,6 +4,7 @@
 // place. Internal to the engine.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,8 +67,24 @@ private:
     std::uint32_t late_ = 0;
     bool tailSeen_ = false;
     std::vector<std::uint64_t> pending_;  // candidate rules of the current piece
-    std::vector<std::size_t> lo_;         // no occurrence of a pending rule starts before lo_
-    std::vector<std::size_t> hi_;         // ... nor ends after hi_
+    // No occurrence of a pending rule starts before Lo nor ends after Hi: the
+    // bounds set by the scan (lo_, hi_), moved by every byte that the rules
+    // applied since removed or added (shrunk_ and grown_ count them all,
+    // shrunkAt_ and grownAt_ what they were when the bounds were set), which
+    // keeps each rule's write from touching the bounds of every pending rule.
+    //   lo_ = 40 with 3 bytes removed since: Lo = 37.
+    std::size_t Lo(std::size_t rule) const noexcept {
+        return lo_[rule] - std::min(lo_[rule], shrunk_ - shrunkAt_[rule]);
+    }
+    std::size_t Hi(std::size_t rule) const noexcept {
+        return hi_[rule] + (grown_ - grownAt_[rule]);
+    }
+    std::vector<std::size_t> lo_;
+    std::vector<std::size_t> hi_;
+    std::vector<std::size_t> shrunkAt_;
+    std::vector<std::size_t> grownAt_;
+    std::size_t shrunk_ = 0;
+    std::size_t grown_ = 0;
     static constexpr std::size_t kNowhere = ~std::size_t{0};
     std::vector<std::uint32_t> lengths_;  // of each rule's pattern
     // Where the scan of a piece saw each ending state (Automaton::EndingState)
@@ -87,9 +104,13 @@ private:
     std::vector<Occurrence> occurrences_;
     std::vector<std::size_t> taken_;  // end of a tail rule's last occurrence taken
     // The piece, its folded form, and the automaton's step after each byte,
-    // all kept in step as rules rewrite the piece.
+    // all kept in step as rules rewrite the piece. While foldIsText_, the
+    // folded form is the text itself (a lowered piece until a rule writes a
+    // replacement with capitals) and fold_ is not kept.
     Scratch<char> text_;
     Scratch<char> fold_;
+    bool foldIsText_ = false;
+    const char* Fold() const noexcept { return foldIsText_ ? text_.data() : fold_.data(); }
     Scratch<std::uint16_t> steps_;
     std::size_t size_ = 0;
 };

@@ -23,10 +23,15 @@ void GroupRewriter::FoundAll(std::uint16_t step, std::size_t firstEnd, std::size
          ++it) {
         const std::size_t rule = *it;
         if (rule < first || active_[rule] == 0) continue;
-        // The bounds of a rule that is not pending are empty (kNowhere, 0).
-        pending_[rule >> 6] |= std::uint64_t{1} << (rule & 63);
-        lo_[rule] = std::min<std::size_t>(lo_[rule], firstEnd - lengths_[rule]);
-        hi_[rule] = std::max(hi_[rule], lastEnd);
+        // A rule that is not pending has no bounds yet.
+        std::uint64_t& word = pending_[rule >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (rule & 63);
+        const std::size_t start = firstEnd - lengths_[rule];
+        lo_[rule] = (word & bit) != 0 ? std::min(Lo(rule), start) : start;
+        hi_[rule] = (word & bit) != 0 ? std::max(Hi(rule), lastEnd) : lastEnd;
+        shrunkAt_[rule] = shrunk_;
+        grownAt_[rule] = grown_;
+        word |= bit;
     }
 }
 
@@ -162,7 +167,7 @@ void GroupRewriter::ScanAll(std::size_t first) {
         }
         return;
     }
-    const char* fold = fold_.data();
+    const char* fold = Fold();
     std::uint16_t* states = steps_.data();
     const std::size_t size = size_;
     // Walks side by side hide the latency of each table look-up.
@@ -209,7 +214,7 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
     auto startOf = [&](std::size_t k) {
         return rlen >= len ? matches_[k] + k * (rlen - len) : matches_[k] - k * (len - rlen);
     };
-    const char* fold = fold_.data();
+    const char* fold = Fold();
     std::uint16_t* states = steps_.data();
     auto nextStart = [&](std::size_t k) { return k + 1 < count ? startOf(k + 1) : kNowhere; };
     const std::size_t endsFrom = group.Patterns().EndsFrom();

@@ -121,7 +121,7 @@ std::vector<GroupRewriter::Occurrence>& GroupRewriter::FindTail() {
         for (std::uint64_t bits = pending_[w]; bits != 0; bits &= bits - 1) {
             const std::size_t r = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
             if (active_[r] == 0) continue;
-            FindMatches(rules[r], lo_[r], std::min(hi_[r], size_));
+            FindMatches(rules[r], Lo(r), std::min(Hi(r), size_));
             for (const std::size_t at : matches_) occurrences_.push_back({at, r});
         }
     }
