@@ -84,6 +84,21 @@ private:
     void Recycle(std::unique_ptr<Block> block);
     void Collect(const Output& out, bool all);
 
+    // A stretch too long for a block, on the calling thread, streamed
+    // (engine/parallel.cpp): it starts once every block before it is done,
+    // with the chance rows they left and the position they reached, and the
+    // blocks after it go on from its own.
+    struct Stretch {
+        Generator cases;  // the case change's generator, at the stretch
+        TransformStream rules;
+        std::optional<TransformStream> change;
+    };
+    void Open();
+    void StartStretch(const Output& out);
+    void FeedStretch(std::string_view text, const Output& out);
+    void EndStretch(const Output& out, bool last);
+    void PutStretch(const Output& out);
+
     // The tasks, on any thread (engine/internal/parallel_tasks.cpp).
     void RunTask(Block& block);
     bool TakeUp(std::unique_lock<std::mutex>& lock, Block* mine);
@@ -109,6 +124,9 @@ private:
     bool opened_ = false;               // the draws before the text are made
     TransformStream::Opening opening_;  // set before the first block, then only read
     std::vector<std::unique_ptr<Block>> spare_;  // blocks handed on, to be used again
+    std::unique_ptr<Stretch> stretch_;           // the stretch being streamed, if any
+    std::string stretchOut_;                     // its rules' output on its way on
+    std::string stretchCase_;                    // ... and after the case change
 
     // Shared with the threads, under mutex_.
     std::mutex mutex_;
