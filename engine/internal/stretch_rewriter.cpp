@@ -2,6 +2,7 @@
 #include "engine/internal/stretch_rewriter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/text.h"
 
@@ -20,6 +21,17 @@ std::size_t SureStart(const std::string& s, std::size_t p) {
     p = std::min(p, n - 3);
     while (p > 0 && !IsCharStart(s.data(), n, p)) --p;
     return p;
+}
+
+// Text of ASCII bytes other than capitals is its own folded form, and every
+// byte of it is a character: the search needs neither the folded copy nor
+// the check for characters' ends. Rule by rule, the text stays so while the
+// replacements written are so.
+bool IsPlain(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x80 && (b < 'A' || b > 'Z');
+    });
 }
 
 bool IsAscii(std::string_view s) {
@@ -48,6 +60,7 @@ StretchRewriter::StretchRewriter(const RuleSet* rules, PieceRewriter* rewriter, 
                 rule.Rule = &list[k];
                 rule.Place = {group, k};
                 rule.Ascii = IsAscii(list[k].Fold);
+                rule.Writes = !IsPlain(list[k].Replacement);
             }
             ++group;
         }
@@ -68,23 +81,31 @@ void StretchRewriter::Finish(std::string& out) { Pass({}, true, out); }
 
 void StretchRewriter::Pass(std::string_view text, bool last, std::string& out) {
     std::size_t next = 0;
+    bool plain = IsPlain(text);
+    Stage* before = nullptr;
     for (std::size_t i = 0; i < stages_.size(); ++i) {
         Stage& stage = stages_[i];
+        if (stage.Held.empty()) stage.Plain = true;
+        stage.Plain = stage.Plain && plain;
         stage.Held.append(text);
+        if (before != nullptr) before->Held.erase(0, std::exchange(before->Drop, 0));
         std::string& to = i + 1 == stages_.size() ? out : buffer_[next];
         if (&to != &out) to.clear();
-        Step(stage, last, to);
-        text = to;
+        plain = Step(stage, last, to, text);
+        before = &stage;
         next ^= 1;
     }
 }
 
-void StretchRewriter::Step(Stage& stage, bool last, std::string& out) {
+bool StretchRewriter::Step(Stage& stage, bool last, std::string& out, std::string_view& text) {
     std::string& held = stage.Held;
     if (stage.Type == Stage::Kind::Rule) {
-        Replace(stage, last, out);
-        return;
+        const bool plain = stage.Plain;
+        text = Replace(stage, last, out);
+        // Bytes passed on straight from Held are as plain as it is.
+        return plain && (!stage.Writes || text.data() != out.data());
     }
+    const bool plain = stage.Plain;
     // A character stage: every complete character at once.
     const std::size_t end = last ? held.size() : SureStart(held, held.size());
     const std::size_t base = out.size();
@@ -101,34 +122,40 @@ void StretchRewriter::Step(Stage& stage, bool last, std::string& out) {
             out.append(held, 0, end);
             break;
     }
+    const bool image =
+        stage.Type == Stage::Kind::Map ? IsPlain(std::string_view(out).substr(base)) : plain;
     held.erase(0, end);
+    text = out;
+    return image;
 }
 
 // One rule over what it holds: the occurrences that lie wholly within the
 // sure characters are replaced; the text after the last one is passed on up
 // to where an occurrence could still begin.
-void StretchRewriter::Replace(Stage& stage, bool last, std::string& out) {
+std::string_view StretchRewriter::Replace(Stage& stage, bool last, std::string& out) {
     std::string& held = stage.Held;
     const CompiledRule& rule = *stage.Rule;
     const bool once = rule.ByChance;
     if (once && !rewriter_->Active(stage.Place)) {
-        out.append(held);
-        held.clear();
-        return;
+        stage.Drop = held.size();
+        return held;
     }
     const std::size_t n = held.size();
     const std::size_t sure = last ? n : SureStart(held, n);
     const std::size_t m = rule.Fold.size();
-    fold_.resize(sure);
-    LowerInto(std::string_view(held).substr(0, sure), fold_.data());
-    const std::string_view fold(fold_);
+    std::string_view fold = std::string_view(held).substr(0, sure);
+    if (!stage.Plain) {
+        fold_.resize(sure);
+        LowerInto(fold, fold_.data());
+        fold = fold_;
+    }
+    const bool whole = stage.Ascii || stage.Plain;
     std::size_t rest = 0;  // the first byte not yet passed on
     std::size_t from = 0;  // where the search goes on
     while (from + m <= sure) {
         const std::size_t at = fold.find(rule.Fold, from);
         if (at == std::string_view::npos) break;
-        if (!stage.Ascii &&
-            (!IsCharStart(held.data(), n, at) || !IsCharStart(held.data(), n, at + m))) {
+        if (!whole && (!IsCharStart(held.data(), n, at) || !IsCharStart(held.data(), n, at + m))) {
             from = at + 1;
             continue;
         }
@@ -139,15 +166,21 @@ void StretchRewriter::Replace(Stage& stage, bool last, std::string& out) {
             rewriter_->Disable(stage.Place);
             out.append(held, rest);
             held.clear();
-            return;
+            return out;
         }
     }
     // No occurrence begins in [rest, sure - m]: what comes before the first
     // character start after that stays as it is.
     std::size_t keep = n;
     if (!last) keep = sure + 1 >= m ? std::max(rest, SureStart(held, sure + 1 - m)) : rest;
+    if (rest == 0) {
+        // Nothing replaced: the next stage copies the bytes straight from here.
+        stage.Drop = keep;
+        return std::string_view(held).substr(0, keep);
+    }
     out.append(held, rest, keep - rest);
     held.erase(0, keep);
+    return out;
 }
 
 }  // namespace roz::detail

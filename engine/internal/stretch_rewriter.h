@@ -40,12 +40,17 @@ private:
         const CharMap* Map = nullptr;
         const CompiledRule* Rule = nullptr;
         RuleSet::Place Place{};
-        bool Ascii = false;  // the pattern is ASCII: its ends are always characters' ends
-        std::string Held;    // input not yet passed on; starts at a character
+        bool Ascii = false;    // the pattern is ASCII: its ends are always characters' ends
+        bool Writes = false;   // the replacement holds a byte that is not plain (IsPlain)
+        bool Plain = true;     // Held is plain
+        std::string Held;      // input not yet passed on; starts at a character
+        std::size_t Drop = 0;  // bytes at the start of Held passed on, once the next stage has them
     };
     void Pass(std::string_view text, bool last, std::string& out);
-    void Step(Stage& stage, bool last, std::string& out);
-    void Replace(Stage& stage, bool last, std::string& out);
+    // Whether the output is plain, given that `stage`'s input was.
+    // `text` is set to the output: `out`, or the start of the stage's Held.
+    bool Step(Stage& stage, bool last, std::string& out, std::string_view& text);
+    std::string_view Replace(Stage& stage, bool last, std::string& out);
 
     PieceRewriter* rewriter_;
     std::vector<Stage> stages_;
