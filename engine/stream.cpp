@@ -152,13 +152,15 @@ private:
         }
         const std::size_t last = CompleteUpTo(chunk);
         if (last == 0) {
-            open_.append(chunk);
-            if (open_.size() >= kLongStretch) {
-                long_.emplace(rewriter_ ? rules_.get() : nullptr, Rewriter(), lower_);
-                FeedLong(open_, out);
-                open_.clear();
-                open_.shrink_to_fit();
+            if (open_.size() + chunk.size() < kLongStretch) {
+                open_.append(chunk);
+                return;
             }
+            long_.emplace(rewriter_ ? rules_.get() : nullptr, Rewriter(), lower_);
+            FeedLong(open_, out);
+            FeedLong(chunk, out);
+            open_.clear();
+            open_.shrink_to_fit();
             return;
         }
         if (!open_.empty()) {
@@ -232,9 +234,15 @@ private:
             long_->Feed(text, out);
             return;
         }
-        scratch_.clear();
-        long_->Feed(text, scratch_);
-        caseChanger_->Apply(scratch_, out);
+        // A window at a time, so that the output waits for its case change
+        // in a small buffer.
+        while (!text.empty()) {
+            const std::size_t n = std::min(text.size(), kLongStretch);
+            scratch_.clear();
+            long_->Feed(text.substr(0, n), scratch_);
+            caseChanger_->Apply(scratch_, out);
+            text.remove_prefix(n);
+        }
     }
 
     // The open stretch rewritten as the end of the text, before the case change.
