@@ -146,11 +146,12 @@ std::size_t ParallelStream::Run::BlockEnd(std::string_view chunk) const {
     return 0;
 }
 
-// The calling thread is one of the threads: it rewrites blocks too
-// while it waits (Collect), so threads_ - 1 are started.
+// The threads rewrite the blocks beside the calling thread, which cuts
+// them and hands their outputs on (and kudrnej's reads, checks and
+// writes) meanwhile and waits when it is ahead.
 void ParallelStream::Run::StartWorkers() {
     if (!workers_.empty() || threads_ < 2) return;
-    for (unsigned i = 1; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+    for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
 }
 
 // Cuts the first `end` bytes of pending_ followed by `chunk` off as the
@@ -309,7 +310,7 @@ void ParallelStream::Run::Collect(const Output& out, bool all) {
             continue;
         }
         if (!all && blocks_.size() <= maxInFlight_) break;
-        if (!tasks_.empty()) {
+        if (!tasks_.empty() && workers_.empty()) {
             Block* task = tasks_.front();
             tasks_.pop_front();
             lock.unlock();
