@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A stretch that no byte cuts, too long to hold, streamed rule by rule: the
-// bytes of the whole stretch rewritten as one piece, however it is fed, and
-// its output handed on before its end.
+// bytes of the whole stretch rewritten as one piece, however it is fed (the
+// stream over such a stretch: Streams.LongLineIsCutWhereNoPatternReaches).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,7 +10,6 @@
 
 #include "engine/compiled.h"
 #include "engine/internal/stretch_rewriter.h"
-#include "engine/stream.h"
 #include "engine/text.h"
 #include "reference/compare.h"
 #include "reference/reference.h"
@@ -127,46 +126,6 @@ TEST(LongStretch, BuiltInTablesGiveTheBytesOfOnePiece) {
         ASSERT_TRUE(SameAsOnePiece(v.Forward().Set(), row.text, false, {}, random));
         ASSERT_TRUE(SameAsOnePiece(v.Reverse().Set(), row.text, true, {}, random));
         ASSERT_TRUE(SameAsOnePiece(v.Reverse().Set(), row.text, false, {}, random));
-    }
-}
-
-// Over a mebibyte without a cut, the stream hands its output on as the
-// stretch comes, and the bytes stay the model's: the chance rows, the case
-// change's draws and what follows the stretch go on from it.
-TEST(LongStretch, StreamHandsOnAStretchAsItComes) {
-    VocabularyStore store;
-    store.Smileys = {" xD"};
-    store.Babble = {" ty vole"};
-    store.ForwardRules = RuleTable(4);
-    store.ForwardRules.Append("x", "xxx", 1);
-    store.ForwardRules.Append("xxxxč", "Č", 2);
-    store.ForwardRules.Append("čx", "\xc4", 1);  // a lead byte the next bytes complete
-    store.ForwardRules.Append("ab", "", 1);
-    store.ReverseRules = store.ForwardRules;
-    const CompiledVocabulary compiled(store);
-    std::string text;
-    while (text.size() < (std::size_t{3} << 19)) text += "xxaabbčxx\x8d\x8dxaXč";
-    text += "\nabx";
-    TransformSettings random;
-    random.CaseMode = TCaseMode::Random;
-    for (std::uint32_t seed = 0; seed < 3; ++seed) {
-        auto g1 = Generator::Fixed(seed);
-        auto g2 = Generator::Fixed(seed);
-        auto mangle = TransformStream::Forward(random, compiled, g2);
-        auto restore = TransformStream::Reverse(random, compiled);
-        std::string mangled;
-        std::string restored;
-        const std::size_t chunk = 65536 + seed * 7;
-        for (std::size_t at = 0; at < text.size(); at += chunk) {
-            mangle.Feed(std::string_view(text).substr(at, chunk), mangled);
-            restore.Feed(std::string_view(text).substr(at, chunk), restored);
-        }
-        EXPECT_GT(mangled.size(), text.size()) << "the stretch is out before its end";
-        EXPECT_GT(restored.size(), text.size() / 2);
-        mangle.Finish(mangled);
-        restore.Finish(restored);
-        ASSERT_EQ(mangled, reference::MangleText(text, random, store, g1)) << "seed " << seed;
-        ASSERT_EQ(restored, reference::RestoreText(text, random, store));
     }
 }
 
