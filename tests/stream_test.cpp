@@ -127,7 +127,7 @@ TEST(Streams, LongLineIsCutWhereNoPatternReaches) {
     uncut.ForwardRules.Append("ab", "", 1);
     uncut.ReverseRules = uncut.ForwardRules;
     std::string stretch;
-    while (stretch.size() < (std::size_t{3} << 19)) stretch += "xxaabbčxx\x8d\x8dxaXč";
+    while (stretch.size() < (std::size_t{3} << 20)) stretch += "xxaabbčxx\x8d\x8dxaXč";
     stretch += "\nabx";
     TransformSettings random;
     random.CaseMode = TCaseMode::Random;
@@ -156,6 +156,10 @@ TEST(Streams, LongLineIsCutWhereNoPatternReaches) {
             for (std::size_t i = 0; i < c.text.size(); i += 1000) {
                 mangle.Feed(std::string_view(c.text).substr(i, 1000), mangled);
                 restore.Feed(std::string_view(c.text).substr(i, 1000), restored);
+                if (i + 1000 >= c.text.size() / 2 && i < c.text.size() / 2) {
+                    EXPECT_GT(mangled.size(), c.text.size() / 4) << "half is fed";
+                    EXPECT_GT(restored.size(), c.text.size() / 4) << "half is fed";
+                }
             }
             EXPECT_GT(mangled.size(), c.text.size() / 2)
                 << "most of the line is out before the end";
