@@ -85,8 +85,9 @@ void ParallelStream::Run::Feed(std::string_view chunk, const Output& out) {
     pending_.append(chunk);
     if (pending_.size() >= blockSize_) scanned_ = pending_.size();
     // No cut in all of it: a stretch longer than a few blocks is streamed
-    // rather than held for one block.
-    if (pending_.size() >= 8 * blockSize_) {
+    // rather than held for one block, at the latest where TransformStream
+    // would stream it.
+    if (pending_.size() >= std::min(8 * blockSize_, std::size_t{1} << 20)) {
         StartStretch(out);
         return;
     }

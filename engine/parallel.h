@@ -25,7 +25,7 @@
 //   case-changed with it.
 // Memory is bounded by a few blocks per thread: once 2 × Threads + 2 are in
 // flight, Feed waits until the oldest is done. A stretch longer than eight
-// blocks without a cut is not held for one block: once the blocks before it
+// blocks (or 1 MiB) without a cut is not held for one block: once the blocks before it
 // are done, the calling thread rewrites it as it comes (TransformStream, which
 // streams it), with the chance rows and the position they left, and the
 // blocks after it go on from it.
