@@ -149,10 +149,14 @@ std::size_t ParallelStream::Run::BlockEnd(std::string_view chunk) const {
 
 // The threads rewrite the blocks beside the calling thread, which cuts
 // them and hands their outputs on (and kudrnej's reads, checks and
-// writes) meanwhile and waits when it is ahead.
+// writes) meanwhile and waits when it is ahead. With a thread for every
+// core the calling thread is one of them instead: it rewrites the next
+// queued block whenever it would wait, so that no core runs two.
 void ParallelStream::Run::StartWorkers() {
     if (!workers_.empty() || threads_ < 2) return;
-    for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+    callerRewrites_ = threads_ >= AvailableCores();
+    const unsigned started = callerRewrites_ ? threads_ - 1 : threads_;
+    for (unsigned i = 0; i < started; ++i) workers_.emplace_back([this] { Work(); });
 }
 
 // Cuts the first `end` bytes of pending_ followed by `chunk` off as the
@@ -311,7 +315,7 @@ void ParallelStream::Run::Collect(const Output& out, bool all) {
             continue;
         }
         if (!all && blocks_.size() <= maxInFlight_) break;
-        if (!tasks_.empty() && workers_.empty()) {
+        if (!tasks_.empty() && (workers_.empty() || callerRewrites_)) {
             Block* task = tasks_.front();
             tasks_.pop_front();
             lock.unlock();

@@ -54,8 +54,10 @@ namespace roz {
 struct Parallelism {
     // Threads that rewrite blocks, started beside the calling thread, which
     // meanwhile cuts the text into blocks and hands their outputs on (and
-    // its caller reads and writes); 1 is TransformStream itself, on the
-    // calling thread.
+    // its caller reads and writes); with as many as the process has cores
+    // (AvailableCores), the calling thread is one of them and rewrites a
+    // queued block whenever it would wait. 1 is TransformStream itself, on
+    // the calling thread.
     unsigned Threads = 1;
     // Bytes per block: a block ends at the last cut before this size, or at
     // the first cut after it when there is none before. Tests make it a few

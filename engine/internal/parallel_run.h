@@ -114,6 +114,7 @@ private:
     const std::size_t blockSize_;
     const std::size_t maxInFlight_;
     bool caseChange_ = false;
+    bool callerRewrites_ = false;  // the calling thread is one of the threads
     bool cuts_[256] = {};
     std::optional<TransformStream> single_;  // the whole run as one stream
     std::string singleOut_;                  // its output on its way to an Output
