@@ -19,6 +19,7 @@ apt-get and dpkg-deb, and GNU time (package time) for the memory figure.
     bench/compare_sed.py --skip-memory    # without the 1 GiB runs
     bench/compare_sed.py --skip-sed --skip-scaling --skip-memory  # one thread against every core
     bench/compare_sed.py --threads=2      # two threads in place of every core
+    bench/compare_sed.py --skip-sed --skip-scaling --skip-memory --vs OTHER/kudrnej  # two builds
     bench/compare_sed.py --reverse-text=plain  # reverse on the plain Czech corpus
 
 The reverse run's input is what it is made for, chat-style text: Kudrnej's
@@ -214,35 +215,41 @@ def compare(kudrnej, corpus, reverse_input, work, runs):
     return ok
 
 
-def speed_up(kudrnej, corpus, reverse_input, work, runs):
+def speed_up(kudrnej, corpus, reverse_input, work, runs, vs=None):
     """Every core against one thread on 100 MB, with the defaults (--seed=1,
-    and -r): medians of interleaved runs."""
+    and -r): medians of interleaved runs; with `vs`, another build's runs
+    interleaved with them, on a row of their own."""
     every = f"--threads={cores()}"
     print(f"100 MB, {runs} runs of each, interleaved, medians; CPU: processor seconds of a run; "
           f"pipe: {every} reading from cat through a pipe")
     print(f"{'direction':10} {'1 thread MB/s':>14} {every + ' MB/s':>18} {'speed-up':>9} "
           f"{'CPU 1':>6} {'CPU ' + str(cores()):>6} {'pipe MB/s':>10} {'pipe/file':>9}  output")
     ok = True
+    builds = [("", kudrnej)] + ([("vs ", vs)] if vs else [])
     for name, args, source in (("forward", ["--seed=1"], corpus), ("reverse", ["-r"], reverse_input)):
         path = work / "input-100MB.txt"
         sized_copy(source, 100 * 1000 * 1000, path)
         size = path.stat().st_size
-        targets = [work / f"speed-up.{which}.out" for which in ("one", "every", "pipe")]
-        piped = f"cat {shlex.quote(str(path))} | {shlex.quote(kudrnej)} {' '.join(args)} {every}"
-        commands = [[kudrnej, *args, "--threads=1"], [kudrnej, *args, every], ["sh", "-c", piped]]
-        walls = [[], [], []]
-        cpus = [[], [], []]
+        targets, commands = [], []
+        for b, (_, build) in enumerate(builds):
+            targets += [work / f"speed-up.{b}.{which}.out" for which in ("one", "every", "pipe")]
+            piped = f"cat {shlex.quote(str(path))} | {shlex.quote(build)} {' '.join(args)} {every}"
+            commands += [[build, *args, "--threads=1"], [build, *args, every], ["sh", "-c", piped]]
+        walls = [[] for _ in commands]
+        cpus = [[] for _ in commands]
         for _ in range(runs):
             for i, command in enumerate(commands):
                 wall, cpu = timed_with_cpu(command, path, targets[i])
                 walls[i].append(wall)
                 cpus[i].append(cpu)
-        one, many, pipe = median(walls[0]), median(walls[1]), median(walls[2])
         same = all(targets[0].read_bytes() == t.read_bytes() for t in targets[1:])
         ok = ok and same
-        print(f"{name:10} {size / one / 1e6:14.1f} {size / many / 1e6:18.1f} {one / many:9.2f} "
-              f"{median(cpus[0]):6.2f} {median(cpus[1]):6.2f} {size / pipe / 1e6:10.1f} "
-              f"{many / pipe:9.2f}  {'identical' if same else 'DIFFERENT'}")
+        for b, (label, _) in enumerate(builds):
+            one, many, pipe = (median(walls[3 * b + k]) for k in range(3))
+            print(f"{label + name:10} {size / one / 1e6:14.1f} {size / many / 1e6:18.1f} "
+                  f"{one / many:9.2f} {median(cpus[3 * b]):6.2f} {median(cpus[3 * b + 1]):6.2f} "
+                  f"{size / pipe / 1e6:10.1f} {many / pipe:9.2f}  "
+                  f"{'identical' if same else 'DIFFERENT'}")
         for target in targets:
             target.unlink()
         path.unlink()
@@ -326,6 +333,8 @@ def main():
     parser.add_argument("--threads", type=int,
                         help="threads of the runs on every core (default: the cores the script "
                              "may run on), e.g. 2 on a machine with more")
+    parser.add_argument("--vs", help="another kudrnej whose speed-up runs are interleaved with "
+                                      "these, on rows of their own (vs forward, vs reverse)")
     args = parser.parse_args()
     global THREADS
     THREADS = args.threads
@@ -342,7 +351,7 @@ def main():
     print(f"start: {load_average()}")
     ok = args.skip_sed or compare(args.kudrnej, corpus, reverse_input, work, args.runs)
     if not args.skip_speed_up:
-        ok = speed_up(args.kudrnej, corpus, reverse_input, work, args.runs) and ok
+        ok = speed_up(args.kudrnej, corpus, reverse_input, work, args.runs, args.vs) and ok
     if not args.skip_scaling:
         scaling(args.kudrnej, corpus, reverse_input, work, 3)
     if not args.skip_memory:

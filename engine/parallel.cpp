@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "engine/internal/char_count.h"
 #include "engine/internal/parallel_run.h"
 
 namespace roz {
@@ -62,6 +63,17 @@ void ParallelStream::Run::Feed(std::string_view chunk, const Output& out) {
         Single(out, [&](std::string& text) { single_->Feed(chunk, text); });
         return;
     }
+    if (stretch_) {
+        std::size_t cut = 0;
+        while (cut < chunk.size() && !cuts_[static_cast<unsigned char>(chunk[cut])]) ++cut;
+        if (cut == chunk.size()) {
+            FeedStretch(chunk, out);
+            return;
+        }
+        FeedStretch(chunk.substr(0, cut + 1), out);
+        EndStretch(out, false);
+        chunk.remove_prefix(cut + 1);
+    }
     // Blocks are cut from pending_ and the chunk as they follow each
     // other, so that every byte is copied once, into its block.
     while (true) {
@@ -72,11 +84,18 @@ void ParallelStream::Run::Feed(std::string_view chunk, const Output& out) {
     }
     pending_.append(chunk);
     if (pending_.size() >= blockSize_) scanned_ = pending_.size();
+    // No cut in all of it: a stretch longer than a few blocks is streamed
+    // rather than held for one block, at the latest where TransformStream
+    // would stream it.
+    if (pending_.size() >= std::min(8 * blockSize_, std::size_t{1} << 20)) {
+        StartStretch(out);
+        return;
+    }
     Collect(out, false);
 }
 
 void ParallelStream::Run::Flush(const Output& out) {
-    if (single_) return;
+    if (single_ || stretch_) return;
     std::size_t end = pending_.size();
     while (end > 0 && !cuts_[static_cast<unsigned char>(pending_[end - 1])]) --end;
     std::string_view none;
@@ -95,9 +114,13 @@ void ParallelStream::Run::Finish(const Output& out) {
         Single(out, [&](std::string& text) { single_->Finish(text); });
         return;
     }
-    std::string_view none;
-    Dispatch(pending_.size(), none, true);
-    Collect(out, true);
+    if (stretch_) {
+        EndStretch(out, true);
+    } else {
+        std::string_view none;
+        Dispatch(pending_.size(), none, true);
+        Collect(out, true);
+    }
     if (!caseChange_) Put(out, opening_.Ending);
 }
 
@@ -124,11 +147,16 @@ std::size_t ParallelStream::Run::BlockEnd(std::string_view chunk) const {
     return 0;
 }
 
-// The calling thread is one of the threads: it rewrites blocks too
-// while it waits (Collect), so threads_ - 1 are started.
+// The threads rewrite the blocks beside the calling thread, which cuts
+// them and hands their outputs on (and kudrnej's reads, checks and
+// writes) meanwhile and waits when it is ahead. With a thread for every
+// core the calling thread is one of them instead: it rewrites the next
+// queued block whenever it would wait, so that no core runs two.
 void ParallelStream::Run::StartWorkers() {
     if (!workers_.empty() || threads_ < 2) return;
-    for (unsigned i = 1; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+    callerRewrites_ = threads_ >= AvailableCores();
+    const unsigned started = callerRewrites_ ? threads_ - 1 : threads_;
+    for (unsigned i = 0; i < started; ++i) workers_.emplace_back([this] { Work(); });
 }
 
 // Cuts the first `end` bytes of pending_ followed by `chunk` off as the
@@ -136,12 +164,7 @@ void ParallelStream::Run::StartWorkers() {
 // are used again, so that a long run allocates (and the system maps
 // fresh pages) only for its first few blocks.
 void ParallelStream::Run::Dispatch(std::size_t end, std::string_view& chunk, bool last) {
-    if (!opened_) {
-        opened_ = true;
-        if (direction_ == Direction::Forward) {
-            opening_ = TransformStream::Open(settings_, vocabulary_, *generator_);
-        }
-    }
+    Open();
     std::unique_ptr<Block> block = Spare();
     if (end <= pending_.size()) {
         block->input.assign(pending_, 0, end);
@@ -166,6 +189,79 @@ void ParallelStream::Run::Dispatch(std::size_t end, std::string_view& chunk, boo
         lock.unlock();
         wake_.notify_one();
     }
+}
+
+// The draws before the text, before the first block or stretch.
+void ParallelStream::Run::Open() {
+    if (opened_) return;
+    opened_ = true;
+    if (direction_ == Direction::Forward) {
+        opening_ = TransformStream::Open(settings_, vocabulary_, *generator_);
+    }
+}
+
+// pending_ holds no cut: it is the start of a stretch, rewritten by the
+// calling thread as one stream from here to the stretch's end.
+void ParallelStream::Run::StartStretch(const Output& out) {
+    Open();
+    Collect(out, true);
+    const bool forward = direction_ == Direction::Forward;
+    std::unique_lock lock(mutex_);
+    stretch_ = std::make_unique<Stretch>(
+        Stretch{opening_.Cases,
+                forward ? TransformStream::ForwardRules(settings_, vocabulary_, Unspent())
+                        : TransformStream::Reverse(settings_, vocabulary_),
+                std::nullopt});
+    if (caseChange_) {
+        if (settings_.CaseMode == TCaseMode::Random) stretch_->cases.Skip(position_);
+        stretch_->change.emplace(
+            TransformStream::CaseChange(settings_, stretch_->cases, position_));
+    }
+    lock.unlock();
+    FeedStretch(pending_, out);
+    pending_.clear();
+    pending_.shrink_to_fit();
+    scanned_ = 0;
+}
+
+void ParallelStream::Run::FeedStretch(std::string_view text, const Output& out) {
+    stretchOut_.clear();
+    stretch_->rules.Feed(text, stretchOut_);
+    PutStretch(out);
+}
+
+// The stretch ends: its rest, and for the last, the smiley and the phrase
+// with it through the case change.
+void ParallelStream::Run::EndStretch(const Output& out, bool last) {
+    stretchOut_.clear();
+    stretch_->rules.Finish(stretchOut_);
+    if (last && caseChange_) stretchOut_.append(opening_.Ending);
+    PutStretch(out);
+    if (stretch_->change) {
+        stretchCase_.clear();
+        stretch_->change->Finish(stretchCase_);
+        Put(out, stretchCase_);
+    }
+    std::lock_guard lock(mutex_);
+    const std::vector<std::int32_t> spent = stretch_->rules.Spent();
+    spent_.insert(spent_.end(), spent.begin(), spent.end());
+    stretch_.reset();
+}
+
+// What the stretch's rules gave, on through the case change; the blocks
+// after the stretch count their positions on from it.
+void ParallelStream::Run::PutStretch(const Output& out) {
+    if (!stretch_->change) {
+        Put(out, stretchOut_);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        position_ += detail::CountChars(stretchOut_);
+    }
+    stretchCase_.clear();
+    stretch_->change->Feed(stretchOut_, stretchCase_);
+    Put(out, stretchCase_);
 }
 
 // Under the lock: the fired chance rows that no block taken up has spent.
@@ -219,7 +315,7 @@ void ParallelStream::Run::Collect(const Output& out, bool all) {
             continue;
         }
         if (!all && blocks_.size() <= maxInFlight_) break;
-        if (!tasks_.empty()) {
+        if (!tasks_.empty() && (workers_.empty() || callerRewrites_)) {
             Block* task = tasks_.front();
             tasks_.pop_front();
             lock.unlock();

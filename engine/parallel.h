@@ -24,7 +24,11 @@
 // - The smiley and the phrase are appended to the last block and
 //   case-changed with it.
 // Memory is bounded by a few blocks per thread: once 2 × Threads + 2 are in
-// flight, Feed rewrites queued blocks itself until the oldest is done.
+// flight, Feed waits until the oldest is done. A stretch longer than eight
+// blocks (or 1 MiB) without a cut is not held for one block: once the blocks before it
+// are done, the calling thread rewrites it as it comes (TransformStream, which
+// streams it), with the chance rows and the position they left, and the
+// blocks after it go on from it.
 //
 // Some runs gain nothing from blocks or carry more than the above between
 // them; they are one TransformStream, on the calling thread: Threads = 1;
@@ -48,9 +52,12 @@
 namespace roz {
 
 struct Parallelism {
-    // Threads that rewrite blocks, the calling thread among them (it
-    // rewrites the next queued block whenever it would wait for one);
-    // 1 is TransformStream itself.
+    // Threads that rewrite blocks, started beside the calling thread, which
+    // meanwhile cuts the text into blocks and hands their outputs on (and
+    // its caller reads and writes); with as many as the process has cores
+    // (AvailableCores), the calling thread is one of them and rewrites a
+    // queued block whenever it would wait. 1 is TransformStream itself, on
+    // the calling thread.
     unsigned Threads = 1;
     // Bytes per block: a block ends at the last cut before this size, or at
     // the first cut after it when there is none before. Tests make it a few

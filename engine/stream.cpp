@@ -10,6 +10,7 @@
 #include "engine/internal/case_changer.h"
 #include "engine/internal/piece_rewriter.h"
 #include "engine/internal/rule_set.h"
+#include "engine/internal/stretch_rewriter.h"
 #include "engine/links.h"
 #include "engine/text.h"
 
@@ -21,6 +22,11 @@ namespace {
 // its folded copy stay in the first-level cache while every rule runs over it,
 // large enough that the per-piece work is spread over many bytes.
 constexpr std::size_t kPieceTarget = 2048;
+
+// A stretch that grows past this many bytes without a cut is no longer held:
+// its rules run as a chain of streams (StretchRewriter), which hands on its
+// output as it comes. Below it, the whole stretch as one piece is faster.
+constexpr std::size_t kLongStretch = std::size_t{1} << 20;
 
 // Bytes before a cut that FindLinks looks at: whether a span may start right
 // after them depends on the one character they end with.
@@ -111,13 +117,13 @@ public:
             context_ = 0;
         }
         if (!caseChanger_) {
-            Piece(open_, out);
+            RewriteOpen(out);
             out.append(ending_);
         } else {
             // The open stretch and the ending are case-changed together: an
             // ending may complete a character the text left open.
             std::string tail;
-            Rewrite(open_, tail);
+            RewriteOpen(tail);
             tail.append(ending_);
             if (deferred_.empty()) {
                 caseChanger_->Apply(tail, out);
@@ -134,9 +140,27 @@ public:
 
 private:
     void FeedText(std::string_view chunk, std::string& out) {
+        if (long_) {
+            const std::size_t first = NextCut(chunk, 0);
+            if (first == std::string_view::npos) {
+                FeedLong(chunk, out);
+                return;
+            }
+            FeedLong(chunk.substr(0, first + 1), out);
+            Break(out);
+            chunk.remove_prefix(first + 1);
+        }
         const std::size_t last = CompleteUpTo(chunk);
         if (last == 0) {
-            open_.append(chunk);
+            if (open_.size() + chunk.size() < kLongStretch) {
+                open_.append(chunk);
+                return;
+            }
+            long_.emplace(rewriter_ ? rules_.get() : nullptr, Rewriter(), lower_);
+            FeedLong(open_, out);
+            FeedLong(chunk, out);
+            open_.clear();
+            open_.shrink_to_fit();
             return;
         }
         if (!open_.empty()) {
@@ -188,9 +212,47 @@ private:
 
     // Rewrites the open stretch as complete: the text after it is not joined to it.
     void Break(std::string& out) {
+        if (long_) {
+            if (!caseChanger_) {
+                RewriteOpen(out);
+                return;
+            }
+            scratch_.clear();
+            RewriteOpen(scratch_);
+            caseChanger_->Apply(scratch_, out);
+            return;
+        }
         if (open_.empty()) return;
         Piece(open_, out);
         open_.clear();
+    }
+
+    // The output of the long stretch so far, case-changed: it ends where a
+    // character does.
+    void FeedLong(std::string_view text, std::string& out) {
+        if (!caseChanger_) {
+            long_->Feed(text, out);
+            return;
+        }
+        // A window at a time, so that the output waits for its case change
+        // in a small buffer.
+        while (!text.empty()) {
+            const std::size_t n = std::min(text.size(), kLongStretch);
+            scratch_.clear();
+            long_->Feed(text.substr(0, n), scratch_);
+            caseChanger_->Apply(scratch_, out);
+            text.remove_prefix(n);
+        }
+    }
+
+    // The open stretch rewritten as the end of the text, before the case change.
+    void RewriteOpen(std::string& out) {
+        if (!long_) {
+            Rewrite(open_, out);
+            return;
+        }
+        long_->Finish(out);
+        long_.reset();
     }
 
     // Where `text` may be cut: after the first cut byte from `from` on.
@@ -248,9 +310,10 @@ private:
     bool cuts_[256] = {};
     std::optional<detail::PieceRewriter> rewriter_;
     std::optional<detail::CaseChanger> caseChanger_;
-    std::string ending_;   // the smiley and the babble phrase, as drawn
-    std::string open_;     // input after the last cut fed so far
-    std::string scratch_;  // one rewritten piece before its case change
+    std::optional<detail::StretchRewriter> long_;  // the open stretch, once too long to hold
+    std::string ending_;                           // the smiley and the babble phrase, as drawn
+    std::string open_;                             // input after the last cut fed so far
+    std::string scratch_;                          // one rewritten piece before its case change
     // With links kept:
     bool links_ = false;
     std::string held_;                   // input not yet split at its links

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A transformation over text that arrives in chunks: the output is the same as
 // that of MangleText / RestoreText over all chunks joined into one text, while
-// only the open stretch (and a reusable working buffer) is held.
+// only the open stretch, up to 1 MiB of it (and a reusable working buffer), is
+// held.
 //
 //   auto restore = roz::TransformStream::Reverse(settings, vocabulary);
 //   std::string out;
@@ -13,9 +14,11 @@
 // act across: a line break, or any other ASCII byte that no pattern holds
 // (ignoring case; digits, '?' and '-' for the built-in tables), so a long line
 // is not held whole either. Feed appends the output of every stretch the chunk
-// completes and keeps the open one; Finish rewrites what is left. A rule table
-// with a pattern for every ASCII byte, line break included, makes the whole
-// text one stretch: such a stream keeps everything for Finish.
+// completes and keeps the open one; Finish rewrites what is left. A stretch
+// that grows past 1 MiB is rewritten rule by rule as it comes instead, and
+// Feed also appends the part of its output that no byte still to come can
+// change (ending at a character's end); a rule table with a pattern for every
+// ASCII byte, line break included, makes the whole text one such stretch.
 //
 // With KeepLinks the input is also held until a character that no link can
 // hold (whitespace, < > ] } or a closing quote: LinkCut in links.h), so that a

@@ -136,6 +136,10 @@ std::vector<Row> Rows() {
     for (std::size_t k = 58; k < 70; ++k) {
         for (const std::string& o : odd) shifting += std::string(k, 'a') + o + letters + "|";
     }
+    // Longer than eight blocks without a cut: streamed on the calling thread
+    // between the blocks before it and after it.
+    std::string stretch;
+    for (int k = 0; k < 12; ++k) stretch += "vžab\xc4";
     return {
         {"chance_row_spent_in_the_first_block_of_many", "ab|ab|ab|ab|ab|ab|", off, 3, "Abé"},
         {"chance_row_spent_in_a_middle_block", "xx|yy|ab|zz|ab|", off, 3, "Abé"},
@@ -161,6 +165,13 @@ std::vector<Row> Rows() {
         {"a_block_longer_than_its_size_for_want_of_a_cut", "abababababab|ab", off, 2, "Abé"},
         {"alternating_parity_after_long_blocks_with_odd_bytes", shifting, alternating, 100},
         {"random_draws_after_long_blocks_with_odd_bytes", shifting, random, 100},
+        {"chance_row_spent_in_a_streamed_stretch", "xx|yy|" + stretch + "|ab|", off, 3, "Abé"},
+        {"chance_row_spent_after_a_streamed_stretch", "cd|" + std::string(40, 'v') + "|ab|ab|", off,
+         3, "Abé"},
+        {"case_change_goes_on_after_a_streamed_stretch", "ab|" + stretch + "|cd|ab|v", alternating,
+         3},
+        {"random_draws_go_on_after_a_streamed_stretch", "ab|" + stretch + "|cd|ab|v", random, 3},
+        {"a_streamed_stretch_ends_the_text_and_takes_the_ending", "ab|cd|" + stretch, random, 3},
     };
 }
 

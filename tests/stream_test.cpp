@@ -105,7 +105,10 @@ TEST(Streams, ChanceRowFiresOnceAcrossChunks) {
 }
 
 // A line with no line break is still written as it comes when it holds bytes
-// that no pattern holds: the text can be cut there like at a line break.
+// that no pattern holds: the text can be cut there like at a line break. One
+// without them is still written as it comes once past a mebibyte: its rules
+// run as a chain of streams, with the chance rows, the case change's draws
+// and the text after it going on from it.
 TEST(Streams, LongLineIsCutWhereNoPatternReaches) {
     std::string sentences;  // "?" and digits are in no pattern of the built-in tables
     while (sentences.size() < 20000) sentences += "Jak se máš? Mám 3 kvítka, Vole! ";
@@ -116,20 +119,34 @@ TEST(Streams, LongLineIsCutWhereNoPatternReaches) {
     letters.ReverseRules = letters.ForwardRules;
     std::string abc;
     while (abc.size() < 20000) abc += "aabcz";
+    VocabularyStore uncut;  // every letter of the text is in a pattern
+    uncut.ForwardRules = RuleTable(4);
+    uncut.ForwardRules.Append("x", "xxx", 1);
+    uncut.ForwardRules.Append("xxxxč", "Č", 2);
+    uncut.ForwardRules.Append("čx", "\xc4", 1);  // a lead byte the next bytes complete
+    uncut.ForwardRules.Append("ab", "", 1);
+    uncut.ReverseRules = uncut.ForwardRules;
+    std::string stretch;
+    while (stretch.size() < (std::size_t{3} << 20)) stretch += "xxaabbčxx\x8d\x8dxaXč";
+    stretch += "\nabx";
+    TransformSettings random;
+    random.CaseMode = TCaseMode::Random;
     struct Case {
         const char* name;
         const VocabularyStore& store;
         const std::string& text;
+        TransformSettings settings;
     };
     const Case cases[] = {
-        {"built-in tables, Czech sentences", Builtin(), sentences},
-        {"a letter no pattern holds", letters, abc},
+        {"built-in tables, Czech sentences", Builtin(), sentences, testing::RulesOnly()},
+        {"a letter no pattern holds", letters, abc, testing::RulesOnly()},
+        {"no byte cuts, past a mebibyte", uncut, stretch, random},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CompiledVocabulary vocabulary(c.store);
         for (std::uint32_t seed = 0; seed < 4; ++seed) {
-            const TransformSettings s = testing::RulesOnly();
+            const TransformSettings& s = c.settings;
             auto g1 = Generator::Fixed(seed);
             auto g2 = Generator::Fixed(seed);
             auto mangle = TransformStream::Forward(s, vocabulary, g2);
@@ -139,6 +156,10 @@ TEST(Streams, LongLineIsCutWhereNoPatternReaches) {
             for (std::size_t i = 0; i < c.text.size(); i += 1000) {
                 mangle.Feed(std::string_view(c.text).substr(i, 1000), mangled);
                 restore.Feed(std::string_view(c.text).substr(i, 1000), restored);
+                if (i + 1000 >= c.text.size() / 2 && i < c.text.size() / 2) {
+                    EXPECT_GT(mangled.size(), c.text.size() / 4) << "half is fed";
+                    EXPECT_GT(restored.size(), c.text.size() / 4) << "half is fed";
+                }
             }
             EXPECT_GT(mangled.size(), c.text.size() / 2)
                 << "most of the line is out before the end";

@@ -84,6 +84,21 @@ private:
     void Recycle(std::unique_ptr<Block> block);
     void Collect(const Output& out, bool all);
 
+    // A stretch too long for a block, on the calling thread, streamed
+    // (engine/parallel.cpp): it starts once every block before it is done,
+    // with the chance rows they left and the position they reached, and the
+    // blocks after it go on from its own.
+    struct Stretch {
+        Generator cases;  // the case change's generator, at the stretch
+        TransformStream rules;
+        std::optional<TransformStream> change;
+    };
+    void Open();
+    void StartStretch(const Output& out);
+    void FeedStretch(std::string_view text, const Output& out);
+    void EndStretch(const Output& out, bool last);
+    void PutStretch(const Output& out);
+
     // The tasks, on any thread (engine/internal/parallel_tasks.cpp).
     void RunTask(Block& block);
     bool TakeUp(std::unique_lock<std::mutex>& lock, Block* mine);
@@ -99,6 +114,7 @@ private:
     const std::size_t blockSize_;
     const std::size_t maxInFlight_;
     bool caseChange_ = false;
+    bool callerRewrites_ = false;  // the calling thread is one of the threads
     bool cuts_[256] = {};
     std::optional<TransformStream> single_;  // the whole run as one stream
     std::string singleOut_;                  // its output on its way to an Output
@@ -109,6 +125,9 @@ private:
     bool opened_ = false;               // the draws before the text are made
     TransformStream::Opening opening_;  // set before the first block, then only read
     std::vector<std::unique_ptr<Block>> spare_;  // blocks handed on, to be used again
+    std::unique_ptr<Stretch> stretch_;           // the stretch being streamed, if any
+    std::string stretchOut_;                     // its rules' output on its way on
+    std::string stretchCase_;                    // ... and after the case change
 
     // Shared with the threads, under mutex_.
     std::mutex mutex_;

@@ -13,15 +13,9 @@ PieceRewriter::PieceRewriter(std::shared_ptr<const RuleSet> rules) : rules_(std:
     }
 }
 
-void PieceRewriter::Disable(std::size_t rule) {
-    const RuleSet::Place place = rules_->PlaceOf(rule);
-    groups_[place.Group].Disable(place.Index);
-}
+void PieceRewriter::Disable(std::size_t rule) { Disable(rules_->PlaceOf(rule)); }
 
-bool PieceRewriter::Active(std::size_t rule) const {
-    const RuleSet::Place place = rules_->PlaceOf(rule);
-    return groups_[place.Group].Active(place.Index);
-}
+bool PieceRewriter::Active(std::size_t rule) const { return Active(rules_->PlaceOf(rule)); }
 
 void PieceRewriter::Rewrite(std::string_view piece, bool lower, std::string& out) {
     const auto& stages = rules_->Stages();

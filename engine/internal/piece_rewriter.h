@@ -23,6 +23,9 @@ public:
     void Disable(std::size_t rule);
     // False once a chance rule is switched off or spent (its one replacement made).
     bool Active(std::size_t rule) const;
+    // The same for the rule at `place` of the rule set's groups.
+    void Disable(RuleSet::Place place) { groups_[place.Group].Disable(place.Index); }
+    bool Active(RuleSet::Place place) const { return groups_[place.Group].Active(place.Index); }
 
     // Appends the rewritten piece to `out`. With `lower` the piece is first
     // lower-cased. The piece must end with a byte the rule set cuts at, or at
