@@ -18,7 +18,7 @@ constexpr double kDropTyped = -2.5;
 // in its chat such a letter typed plain was plain.
 constexpr double kDropChat = -4.0;
 constexpr double kAccentChange = -6.0;
-constexpr double kRowsAccentChange = -2.0;
+constexpr double kRowsAccentChange = -6.0;
 constexpr double kRewriteChat = -1.2;
 constexpr double kRewrite = -6.0;
 constexpr double kEdit = -6.0;  // a letter changed that no chat rewrite explains

@@ -15,7 +15,7 @@ constexpr TokenId kTrigramIds = 1u << 21;
 // The pair and triple tables leave out what was seen once, which
 // Witten-Bell's count of following tokens would hold: each token kept
 // stands for about this many (set on the development texts).
-constexpr double kPrunedTypes = 3.0;
+constexpr double kPrunedTypes = 5.0;
 
 std::uint64_t Mix(std::uint64_t key) noexcept {
     key ^= key >> 33;
