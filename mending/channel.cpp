@@ -14,11 +14,10 @@ namespace {
 constexpr double kDropStripped = -0.05;
 constexpr double kDropLossyChat = -0.7;
 constexpr double kDropTyped = -2.5;
-// Kudrnej writes the long vowels and the háček letters out (aaa, sh, cz):
-// in its chat such a letter typed plain was plain.
+// Kudrnej writes the long vowels, ů and the háček letters out (aaa, uuu, sh,
+// cz, rz): in its chat such a letter typed plain was plain.
 constexpr double kDropChat = -4.0;
 constexpr double kAccentChange = -6.0;
-constexpr double kRowsAccentChange = -2.0;
 constexpr double kRewriteChat = -1.2;
 constexpr double kRewrite = -6.0;
 constexpr double kEdit = -6.0;  // a letter changed that no chat rewrite explains
@@ -31,9 +30,7 @@ std::u32string Decode(std::string_view word) {
     return out;
 }
 
-bool Lossy(char32_t c) noexcept {
-    return c == U'ě' || c == U'ť' || c == U'ň' || c == U'ď' || c == U'ř' || c == U'ú' || c == U'ů';
-}
+bool Lossy(char32_t c) noexcept { return c == U'ě' || c == U'ť' || c == U'ň' || c == U'ď'; }
 
 bool Accented(char32_t c) noexcept { return c >= 0xC0; }
 
@@ -97,8 +94,7 @@ double Channel(const Differences& d, const Writing& writing, bool rows) noexcept
                          : writing.chatty || rows ? kDropLossyChat
                                                   : kDropTyped;
     const double other = writing.stripped ? kDropStripped : writing.chatty ? kDropChat : kDropTyped;
-    return d.lossy_drops * lossy + d.other_drops * other +
-           d.accent_changes * (rows ? kRowsAccentChange : kAccentChange) +
+    return d.lossy_drops * lossy + d.other_drops * other + d.accent_changes * kAccentChange +
            d.rewrites * (writing.chatty ? kRewriteChat : kRewrite) + d.edits * kEdit;
 }
 

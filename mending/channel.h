@@ -2,7 +2,7 @@
 // The noisy channel: how likely the writer typed a reading of a word when
 // they meant a candidate, as a natural logarithm. Leaving out háčky and
 // čárky is cheap where the writer types none, the letters the reverse rows
-// lose (ě ť ň ď ř ú ů) are cheap in chat, and a chat rewrite (w for v, y for
+// lose (ě ť ň ď) are cheap in chat, and a chat rewrite (w for v, y for
 // j, sh for š, aaa for á) is likely only where the line shows chat marks.
 //   Differences d = Compare("pise", "píše");   // two accents left out
 //   Channel(d, {.stripped = true}) > Channel(d, {.stripped = false})
@@ -14,7 +14,7 @@ namespace roz::mending {
 
 // What a reading lacks or has otherwise than a candidate.
 struct Differences {
-    int lossy_drops = 0;     // ě ť ň ď ř ú ů typed without the accent
+    int lossy_drops = 0;     // ě ť ň ď typed without the accent
     int other_drops = 0;     // any other accent left out
     int accent_changes = 0;  // an accent typed that the candidate has not, or another
     int rewrites = 0;        // letters changed, added or left out, accents aside
@@ -31,8 +31,9 @@ struct Writing {
 Differences Compare(std::string_view reading, std::string_view candidate);
 
 // ln P(reading | candidate). The reverse rows' reading (`rows`) lacks the
-// letters they lose wherever the writer typed them, and may carry an accent
-// in the wrong place.
+// letters they lose wherever the writer typed them; an accent it has that
+// the candidate lacks is as dear as one typed (Kudrnej wrote it out:
+// "podaaa" is "podá").
 double Channel(const Differences& differences, const Writing& writing, bool rows = false) noexcept;
 
 // What a reading costs beyond its differences when the reverse rows change

@@ -12,7 +12,7 @@ namespace {
 // The pair and triple tables leave out what was seen once, which
 // Witten-Bell's count of following tokens would hold: each token kept
 // stands for about this many (set on the development texts).
-constexpr double kPrunedTypes = 3.0;
+constexpr double kPrunedTypes = 5.0;
 
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFF;
 

@@ -115,6 +115,7 @@ TEST(MendingChannel, CostsOfHowAWordWasTyped) {
         {"accents_left_out_cheap_without_accents", "pise", "píše", stripped, -0.5, -0.01},
         {"accents_left_out_dear_where_the_writer_types_them", "pise", "píše", accented, -6, -4},
         {"lossy_letters_cheap_in_chat", "mel", "měl", chat, -1, -0.1},
+        {"letters_kudrnej_writes_out_dear_in_chat", "dum", "dům", chat, -5, -3},
         {"accent_typed_otherwise_is_dear", "méne", "mene", accented, -7, -5},
         {"chat_rewrite_cheap_in_chat", "shkola", "škola", chat, -2.5, -0.5},
         {"chat_rewrite_dear_in_plain_text", "shkola", "škola", accented, -10, -5},
@@ -125,6 +126,13 @@ TEST(MendingChannel, CostsOfHowAWordWasTyped) {
         EXPECT_GE(cost, c.at_least);
         EXPECT_LE(cost, c.at_most);
     }
+}
+
+TEST(MendingChannel, AnAccentTheRowsReadWeighsAsOneTyped) {
+    // "podaaa" is what Kudrnej makes of "podá": the rows' accent is no guess.
+    const Writing chat{.stripped = false, .chatty = true};
+    EXPECT_LE(Channel(Compare("podá", "poda"), chat, true), -5);
+    EXPECT_EQ(Channel(Compare("podá", "podá"), chat, true), 0);
 }
 
 TEST(MendingChannel, ChatMarks) {
