@@ -9,9 +9,9 @@
 namespace roz::mending {
 namespace {
 
-// The pair and triple tables leave out what was seen once, which
-// Witten-Bell's count of following tokens would hold: each token kept
-// stands for about this many (set on the development texts).
+// Witten-Bell's count of the different tokens that follow a history, scaled
+// up: the triples leave out what was seen once, and on the development texts
+// a larger share for the lower orders paid on the pairs as well (set there).
 constexpr double kPrunedTypes = 5.0;
 
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFF;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // How likely a token is after the two before it: a trigram model with
-// Witten-Bell smoothing (the tables being pruned, the count of different
-// followers scaled up), interpolated down to bigrams and to word counts
+// Witten-Bell smoothing (the count of different followers scaled up),
+// interpolated down to bigrams and to word counts
 // (add-one). Tokens are lower case with their diacritics; punctuation marks
 // are tokens of their own, "<s>" starts a sentence, "<num>" stands for a
 // number. Built from text tables in memory (no I/O):
