@@ -114,6 +114,17 @@ const Candidate& Mender::Initial(const std::vector<Candidate>& candidates,
 
 Mender::Stream Mender::Start(bool rows) const { return Stream(*this, rows); }
 
+Mender::Stream Mender::Counter() const { return Stream(*this, false, true); }
+
+void Mender::Stream::Restart(Counts before) {
+    pending_.clear();
+    history_ = History{};
+    sentence_start_ = true;
+    glued_ = false;
+    letters_ = before.letters;
+    accented_ = before.accented;
+}
+
 std::string Mender::Mend(std::string_view text, std::string* explain) const {
     std::string out;
     Stream stream = Start();
@@ -229,6 +240,7 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
             }
         }
     }
+    if (counting_) return;
     Writing writing;
     writing.chatty = marked > 0 && (marked * 6 >= words || mixed > 0);
     writing.stripped = !accents && accented_ * 50 < letters_ && !writing.chatty;

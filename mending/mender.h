@@ -41,6 +41,10 @@ public:
     class Stream;
     // Without `rows` the reverse rows bring no reading (kudrnej's --no-replace).
     Stream Start(bool rows = true) const;
+    // A stream that only counts the letters of words (Stream::Counted) and
+    // gives no text: cut where a piece may start (Stream::Restart), the
+    // counts of the text before each piece.
+    Stream Counter() const;
 
     // The whole text at once. With `explain`, appends one line per changed word:
     //   "pise -> píše: píše (channel -0.1, context -9.2), pise (channel 0.0, context -14.0)"
@@ -81,9 +85,26 @@ public:
     // The longest stretch kept waiting for a line break.
     static constexpr std::size_t kLongestLine = 64 * 1024;
 
+    // The letters of words fed so far, and those of them that carry an
+    // accent: what tells text typed without accents from text with them.
+    struct Counts {
+        std::uint64_t letters = 0, accented = 0;
+    };
+    Counts Counted() const { return {letters_, accented_}; }
+
+    // Goes on as a stream that was fed text with `before`'s counts ending in
+    // a blank line, and nothing since: a blank line is where nothing else
+    // of the text before reaches over. The memo is kept. So a text cut
+    // right after its blank lines can be mended piece by piece, each piece
+    // after the counts of all text before it, and the pieces' outputs are
+    // the whole's:
+    //   piece.Restart(counter.Counted());  // counter fed all text before
+    void Restart(Counts before);
+
 private:
     friend class Mender;
-    Stream(const Mender& mender, bool rows) : mender_(&mender), rows_(rows) {}
+    Stream(const Mender& mender, bool rows, bool counting = false)
+        : mender_(&mender), rows_(rows), counting_(counting) {}
 
     struct Word {
         std::string rows;
@@ -97,6 +118,7 @@ private:
 
     const Mender* mender_;
     bool rows_;
+    bool counting_;  // only counts the letters of words
     std::string pending_;
     History history_;
     bool sentence_start_ = true;
