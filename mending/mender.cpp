@@ -116,13 +116,21 @@ Mender::Stream Mender::Start(bool rows) const { return Stream(*this, rows); }
 
 Mender::Stream Mender::Counter() const { return Stream(*this, false, true); }
 
-void Mender::Stream::Restart(Counts before) {
+bool Mender::Stream::State::operator==(const State& other) const {
+    return history.h1 == other.history.h1 && history.h2 == other.history.h2 &&
+           sentence_start == other.sentence_start && counts.letters == other.counts.letters &&
+           counts.accented == other.counts.accented;
+}
+
+Mender::Stream::State Mender::Stream::Now() const { return {history_, sentence_start_, Counted()}; }
+
+void Mender::Stream::Restart(const State& state) {
     pending_.clear();
-    history_ = History{};
-    sentence_start_ = true;
+    history_ = state.history;
+    sentence_start_ = state.sentence_start;
     glued_ = false;
-    letters_ = before.letters;
-    accented_ = before.accented;
+    letters_ = state.counts.letters;
+    accented_ = state.counts.accented;
 }
 
 std::string Mender::Mend(std::string_view text, std::string* explain) const {

@@ -92,14 +92,22 @@ public:
     };
     Counts Counted() const { return {letters_, accented_}; }
 
-    // Goes on as a stream that was fed text with `before`'s counts ending in
-    // a blank line, and nothing since: a blank line is where nothing else
-    // of the text before reaches over. The memo is kept. So a text cut
-    // right after its blank lines can be mended piece by piece, each piece
-    // after the counts of all text before it, and the pieces' outputs are
-    // the whole's:
-    //   piece.Restart(counter.Counted());  // counter fed all text before
-    void Restart(Counts before);
+    // All the stream carries from one line to the next, read right after a
+    // line break (nothing is waiting then): the language model's history,
+    // whether a sentence starts, the counts. The memo is a cache only.
+    struct State {
+        History history;
+        bool sentence_start = true;
+        Counts counts;
+        bool operator==(const State& other) const;
+    };
+    State Now() const;
+    // Goes on as a stream that was in `state` right after a line break. So
+    // a text cut right after line breaks can be mended piece by piece, each
+    // piece restarted with the state at its start, and the pieces' outputs
+    // are the whole's; after a blank line the state is {} bar the counts:
+    //   piece.Restart(whole.Now());
+    void Restart(const State& state);
 
 private:
     friend class Mender;

@@ -18,31 +18,45 @@ namespace {
 struct Piece {
     std::string text;
     std::vector<std::size_t> ends;  // where the chunks fed into it ended
-    Mender::Stream::Counts before;  // of all text before it
-    bool last = false;              // the end of the text: Finish after it
+    // The state it is mended from: the counts exact, the rest guessed from
+    // `warm` (the last lines before it) or exact where `warm` is empty.
+    Mender::Stream::State start;
+    std::string warm;
+    bool last = false;  // the end of the text: Finish after it
     bool explain = false;
     // Written by the thread that mends it, read once `done`.
     bool done = false;
     std::string out, explained;
+    Mender::Stream::State end;  // the stream's state after it
     std::exception_ptr failed;
 };
 
-// Replays the piece's chunks into `stream`, restarted after the text before.
-void MendPiece(Mender::Stream& stream, Piece& piece, std::string& out, std::string* explain) {
-    stream.Restart(piece.before);
+// The lines before a cut that the guess of the state after them reads.
+constexpr int kWarmLines = 3;
+constexpr std::size_t kWarmBytes = 16 * 1024;
+
+// Mends the piece from its start state, or from the state after its warm
+// lines (which becomes its start state), into piece.out.
+void MendPiece(Mender::Stream& stream, Piece& piece) {
+    if (!piece.warm.empty()) {
+        stream.Restart({.history = {}, .sentence_start = true, .counts = piece.start.counts});
+        std::string ignored;
+        stream.Feed(piece.warm, ignored);
+        const Mender::Stream::Counts counts = piece.start.counts;
+        piece.start = stream.Now();
+        piece.start.counts = counts;
+        piece.warm.clear();
+    }
+    stream.Restart(piece.start);
+    std::string* explain = piece.explain ? &piece.explained : nullptr;
     std::size_t begin = 0;
     for (const std::size_t end : piece.ends) {
-        stream.Feed(std::string_view(piece.text).substr(begin, end - begin), out, explain);
+        stream.Feed(std::string_view(piece.text).substr(begin, end - begin), piece.out, explain);
         begin = end;
     }
-    if (piece.last) stream.Finish(out, explain);
-    piece.text = std::string();
-    piece.ends = {};
+    if (piece.last) stream.Finish(piece.out, explain);
+    piece.end = stream.Now();
 }
-
-// Where a line stands in telling a blank one (of spaces and tabs only, the
-// break perhaps "\r\n").
-enum class LineSoFar { kBlank, kBlankCr, kOther };
 
 }  // namespace
 
@@ -73,10 +87,21 @@ public:
             return;
         }
         while (!text.empty()) {
-            const std::size_t take = CutAfter(text);
+            // The open piece takes the text up to the first line break once
+            // it holds piece_size_ bytes.
+            std::size_t take = text.size();
+            bool cut = false;
+            if (size_ + text.size() >= piece_size_) {
+                const std::size_t from = size_ < piece_size_ ? piece_size_ - size_ - 1 : 0;
+                const std::size_t eol = text.find('\n', from);
+                if (eol != std::string_view::npos) {
+                    take = eol + 1;
+                    cut = true;
+                }
+            }
             Append(text.substr(0, take), out, explain);
             text.remove_prefix(take);
-            if (cut_here_) Cut(explain);
+            if (cut) Cut(explain);
         }
         if (!direct_ && size_ >= 4 * piece_size_) GoDirect(out, explain);
         Collect(out, explain, max_in_flight_);
@@ -99,41 +124,6 @@ public:
     }
 
 private:
-    // The length of `text`'s head that belongs to the open piece: all of it,
-    // or up to the break of the first blank line once the piece holds
-    // piece_size_ bytes. Sets cut_here_ when that break ends the head.
-    std::size_t CutAfter(std::string_view text) {
-        cut_here_ = false;
-        if (size_ + text.size() < piece_size_) return text.size();
-        std::size_t from = 0;
-        if (size_ < piece_size_) {
-            from = piece_size_ - size_;
-            line_ = text[from - 1] == '\n' ? LineSoFar::kBlank : LineSoFar::kOther;
-        }
-        for (std::size_t i = from; i < text.size(); ++i) {
-            switch (text[i]) {
-                case '\n':
-                    if (line_ != LineSoFar::kOther) {
-                        cut_here_ = true;
-                        line_ = LineSoFar::kBlank;
-                        return i + 1;
-                    }
-                    line_ = LineSoFar::kBlank;
-                    break;
-                case ' ':
-                case '\t':
-                    if (line_ != LineSoFar::kBlank) line_ = LineSoFar::kOther;
-                    break;
-                case '\r':
-                    line_ = line_ == LineSoFar::kBlank ? LineSoFar::kBlankCr : LineSoFar::kOther;
-                    break;
-                default:
-                    line_ = LineSoFar::kOther;
-            }
-        }
-        return text.size();
-    }
-
     void Append(std::string_view part, std::string& out, std::string* explain) {
         std::string none;
         counter_.Feed(part, none);
@@ -146,15 +136,27 @@ private:
         open_->ends.push_back(open_->text.size());
     }
 
-    // The open piece ends here, right after a blank line.
+    // The open piece ends here, right after a line break.
     void Cut(std::string* explain) {
+        std::string warm;
         if (direct_) {
+            // The state is known: the piece before was mended here.
             direct_ = false;
+            known_ = own_.Now();
             open_ = std::make_unique<Piece>();
+            open_->start = known_;
         } else {
+            const std::string& text = open_->text;
+            std::size_t begin = text.size() - 1;
+            for (int line = 0; line < kWarmLines && begin > 0 && begin != std::string::npos; ++line)
+                begin = text.rfind('\n', begin - 1);
+            begin = begin == std::string::npos ? 0 : begin + 1;
+            begin = std::max(begin, text.size() - std::min(text.size(), kWarmBytes));
+            warm = text.substr(begin);
             Dispatch(explain);
+            open_->start.counts = counter_.Counted();
+            open_->warm = std::move(warm);
         }
-        open_->before = counter_.Counted();
         size_ = 0;
     }
 
@@ -171,9 +173,10 @@ private:
         open_ = std::make_unique<Piece>();
     }
 
-    // Hands on the pieces in flight, once all before them are: every one
-    // done, and waits (mending queued pieces itself) while more than `keep`
-    // are left.
+    // Hands on the pieces in flight in order, each once it is done and all
+    // before it are: one mended from a guessed state that is not the state
+    // the piece before ended in is mended again from that. Waits (mending
+    // queued pieces itself) while more than `keep` are left.
     void Collect(std::string& out, std::string* explain, std::size_t keep) {
         while (!flight_.empty()) {
             Piece& front = *flight_.front();
@@ -192,6 +195,13 @@ private:
                 }
             }
             if (front.failed) std::rethrow_exception(front.failed);
+            if (!(front.start == known_)) {
+                front.start = known_;
+                front.out.clear();
+                front.explained.clear();
+                MendPiece(own_, front);
+            }
+            known_ = front.end;
             out += front.out;
             if (explain) *explain += front.explained;
             flight_.pop_front();
@@ -202,13 +212,19 @@ private:
     // calling thread, and what comes to it until the next cut.
     void GoDirect(std::string& out, std::string* explain) {
         Collect(out, explain, 0);
-        MendPiece(own_, *open_, out, explain);
+        open_->start = known_;
+        open_->warm.clear();
+        open_->explain = explain != nullptr;
+        MendPiece(own_, *open_);
+        out += open_->out;
+        if (explain) *explain += open_->explained;
+        *open_ = Piece();
         direct_ = true;
     }
 
     void Mend(Mender::Stream& stream, Piece& piece) {
         try {
-            MendPiece(stream, piece, piece.out, piece.explain ? &piece.explained : nullptr);
+            MendPiece(stream, piece);
         } catch (...) {
             piece.failed = std::current_exception();
         }
@@ -246,13 +262,12 @@ private:
     const std::size_t max_in_flight_;
 
     // The calling thread's.
-    Mender::Stream counter_;  // fed all text, so its counts start each piece
-    Mender::Stream own_;      // the direct text, and pieces mended while waiting
+    Mender::Stream counter_;  // fed all text: the counts at each cut
+    Mender::Stream own_;      // the direct text, pieces mended while waiting or again
     std::unique_ptr<Piece> open_;
-    std::size_t size_ = 0;  // bytes in the open piece
-    bool direct_ = false;   // the open piece is fed to own_ as it comes
-    LineSoFar line_ = LineSoFar::kOther;
-    bool cut_here_ = false;
+    std::size_t size_ = 0;                       // bytes in the open piece
+    bool direct_ = false;                        // the open piece is fed to own_ as it comes
+    Mender::Stream::State known_;                // after the pieces handed on
     std::deque<std::unique_ptr<Piece>> flight_;  // in order
 
     std::mutex mutex_;

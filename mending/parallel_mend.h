@@ -8,19 +8,24 @@
 //   mend.Finish(out);                           // the rest
 //   out == what mender.Start() fed the same chunks gives
 //
-// Nothing but the count of letters and accented letters reaches over a
-// blank line (Mender::Stream::Restart), so the text is cut right after the
-// first blank line once a piece holds PieceSize bytes. The calling thread
-// counts the letters of each piece as it comes (a Counter stream: cheap, no
-// decoding), and each piece is mended on a thread by a stream restarted
-// after the counts of all text before it, fed the same chunks as the whole
-// stream would have been (a stretch too long for a line is cut where the
-// chunks end). Text without a blank line for 4 × PieceSize bytes, and text
-// after a Flush until the next cut, is mended on the calling thread, once
-// the pieces before it are written: one message per line stays one stream.
+// The text is cut right after the first line break once a piece holds
+// PieceSize bytes. All the stream carries over a line break is its State
+// (mender.h): the counts of letters and accented letters, the language
+// model's history and whether a sentence starts. The calling thread counts
+// the letters of the text as it comes (a Counter stream: cheap, no
+// decoding), so each piece starts with the exact counts; the rest is
+// guessed by mending the last few lines before the piece (after a blank
+// line the guess is exact). Each piece is mended on a thread from its
+// start state, fed the same chunks as the whole stream would have been (a
+// stretch too long for a line is cut where the chunks end). Pieces are
+// handed on in order, and one whose guessed start is not the state the
+// piece before it ended in is mended again from that state first, so the
+// output is the stream's whatever the guess.
 // Memory is bounded by a few pieces per thread: once 2 × threads + 2 are in
-// flight, Feed mends queued pieces itself until the oldest is done. A text
-// shorter than one piece starts no thread.
+// flight, Feed mends queued pieces itself until the oldest is done. Text
+// without a line break for 4 × PieceSize bytes, and text after a Flush
+// until the next cut, is mended on the calling thread once the pieces
+// before it are handed on. A text shorter than one piece starts no thread.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +39,7 @@ namespace roz::mending {
 
 class ParallelMend {
 public:
-    // The bytes a piece holds before it is cut at the next blank line; tests
+    // The bytes a piece holds before it is cut at the next line break; tests
     // make it a few bytes.
     static constexpr std::size_t kPieceSize = std::size_t{256} << 10;
 

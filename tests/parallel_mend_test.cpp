@@ -95,6 +95,11 @@ const Case kCases[] = {
     {"stretch_longer_than_a_line_waits", Times("ze to ", 12000) + "\n\n" + std::string(70000, 'a') +
                                              "\n\n" + Times("ze to pise\n\n", 20)},
     {"kudrnejs_smiley_and_phrase", Times("je to pes :-/ PeACE!!\n\nto je pes XD\n", 30)},
+    {"lines_without_words_carry_the_history",
+     Times("vim, ze to pise\n:D\n:D\n:D\n:D\nje v praha\n", 40)},
+    {"lines_of_marks_carry_the_sentence",
+     Times("vim ze to pise a je to pes v praha\n-\n-\n-\n-\nze to pise\n", 30)},
+    {"abbreviation_at_a_line_end", Times("je to tj.\nze to pise tzv.\nmel jsem moc\n", 40)},
     {"empty_text", ""},
     {"only_blank_lines", Times("\n \n\r\n", 50)},
 };
