@@ -41,9 +41,9 @@ public:
     class Stream;
     // Without `rows` the reverse rows bring no reading (kudrnej's --no-replace).
     Stream Start(bool rows = true) const;
-    // A stream that only counts the letters of words (Stream::Counted) and
-    // gives no text: cut where a piece may start (Stream::Restart), the
-    // counts of the text before each piece.
+    // A stream that only counts the letters of words (Stream::Counted), as
+    // a stream fed the same text would, and gives no text: cheap, as it
+    // decodes nothing. Read after a line break, the counts of a State.
     Stream Counter() const;
 
     // The whole text at once. With `explain`, appends one line per changed word:
