@@ -50,8 +50,7 @@ TEST(ForwardRows, SingleResultExamples) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        for (std::uint32_t seed : {1u, 2u, 3u})
-            EXPECT_EQ(Mangle(row.text, RulesOnly(), seed), row.expected);
+        for (std::uint32_t seed : {1u, 2u, 3u}) EXPECT_EQ(Mangle(row.text, RulesOnly(), seed), row.expected);
     }
 }
 
