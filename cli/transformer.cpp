@@ -25,7 +25,7 @@ void Transformer::OpenDictionary(const std::function<void(const std::string&)>& 
     if (!options_.fix) return;
     try {
         fixer_ = lexicon::Fixer::Open(report);
-        mending_ = fixer_->Start(options_.settings.ReplaceCharacters);
+        mending_ = fixer_->StartOn(options_.settings.ReplaceCharacters, parallelism_.Threads);
     } catch (const Error& e) {
         throw Failure(e.what());
     }
@@ -48,8 +48,14 @@ void Transformer::Feed(std::string_view text, const ParallelStream::Output& out)
 }
 
 void Transformer::Flush(const ParallelStream::Output& out) {
-    if (!stream_ || failed_) return;
+    if ((!stream_ && !mending_) || failed_) return;
     try {
+        if (mending_) {
+            std::string mended;
+            mending_->Flush(mended, ExplainLines());
+            if (!mended.empty()) out(mended);
+            return;
+        }
         stream_->Flush(out);
     } catch (const Error& e) {
         failed_ = i18n::Tr(e.what());

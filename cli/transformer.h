@@ -23,7 +23,8 @@ namespace roz::cli {
 // more than one thread the output may lag behind the input; Flush brings it up
 // to what one thread has given by then. With --fix the text as typed goes to
 // the dictionary mode instead, which reads each word by the reverse rows
-// itself and hands on the mended text a line at a time.
+// itself and hands on the mended text a line at a time (on more than one
+// thread, a piece of lines at a time; Flush as above).
 //   Transformer run(options, vocabulary);
 //   run.Feed(text, write); ... run.Finish(write, explain);
 class Transformer {

@@ -4,7 +4,8 @@
 // byte that is not part of a letter stays where it was (bar the phrase and
 // smiley Kudrnej appends to a line, which go, and a space where the reverse
 // rows undo a contraction of Kudrnej's), no two words are joined and no
-// word emptied, a stream fed in pieces gives what the whole text gives,
+// word emptied, a stream fed in pieces gives what the whole text gives (on
+// one thread and on several),
 // and the text repeated past the longest line the stream waits for must go through within
 // libFuzzer's time limit for one input (set low here), so time that grows
 // faster than the text is caught.
@@ -22,6 +23,7 @@
 #include "mending/key.h"
 #include "mending/language_model.h"
 #include "mending/mender.h"
+#include "mending/parallel_mend.h"
 
 namespace {
 
@@ -131,6 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < text.size(); i += 7) stream.Feed(text.substr(i, 7), pieces);
     stream.Finish(pieces);
     if (pieces != mended) Fail("the stream differs from the whole", text);
+    // On threads, in pieces of a few bytes cut after blank lines: the same.
+    ParallelMend parallel(model.mender, true, 3, 16);
+    std::string threaded;
+    for (std::size_t i = 0; i < text.size(); i += 7) parallel.Feed(text.substr(i, 7), threaded);
+    parallel.Finish(threaded);
+    if (threaded != mended) Fail("the threads differ from one stream", text);
 
     if (!text.empty()) {
         std::string many;

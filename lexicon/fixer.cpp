@@ -5,6 +5,7 @@
 #include "lexicon/lexicon.h"
 #include "mending/language_model.h"
 #include "mending/mender.h"
+#include "mending/parallel_mend.h"
 #include "mending/word_counts.h"
 
 namespace roz::lexicon {
@@ -22,21 +23,27 @@ public:
         return mender_.Mend(text, explain);
     }
 
-    std::unique_ptr<Stream> Start(bool rows) const override {
+    std::unique_ptr<Stream> Start(bool rows) const override { return StartOn(rows, 1); }
+
+    std::unique_ptr<Stream> StartOn(bool rows, unsigned threads) const override {
         class Adapter : public Stream {
         public:
-            explicit Adapter(mending::Mender::Stream stream) : stream_(std::move(stream)) {}
+            Adapter(const mending::Mender& mender, bool rows, unsigned threads)
+                : mend_(mender, rows, threads) {}
             void Feed(std::string_view text, std::string& out, std::string* explain) override {
-                stream_.Feed(text, out, explain);
+                mend_.Feed(text, out, explain);
+            }
+            void Flush(std::string& out, std::string* explain) override {
+                mend_.Flush(out, explain);
             }
             void Finish(std::string& out, std::string* explain) override {
-                stream_.Finish(out, explain);
+                mend_.Finish(out, explain);
             }
 
         private:
-            mending::Mender::Stream stream_;
+            mending::ParallelMend mend_;
         };
-        return std::make_unique<Adapter>(mender_.Start(rows));
+        return std::make_unique<Adapter>(mender_, rows, threads);
     }
 
 private:

@@ -77,14 +77,23 @@ public:
     class Stream {
     public:
         virtual ~Stream() = default;
-        // Appends the mended text of every complete line fed so far.
+        // Appends the mended text of every complete line fed so far (on
+        // several threads: of the pieces done so far).
         virtual void Feed(std::string_view text, std::string& out, std::string* explain) = 0;
+        // Appends what one thread would have appended by now (a stream on
+        // one thread holds nothing back).
+        virtual void Flush(std::string& /*out*/, std::string* /*explain*/) {}
         // Appends the rest.
         virtual void Finish(std::string& out, std::string* explain) = 0;
     };
     // Without `rows` the reverse rows bring no reading of a word, only the
     // word as typed does.
     virtual std::unique_ptr<Stream> Start(bool rows) const = 0;
+    // The same on `threads` threads: the text mended in pieces side by side
+    // (mending/parallel_mend.h), with the same output. Start's by default.
+    virtual std::unique_ptr<Stream> StartOn(bool rows, unsigned /*threads*/) const {
+        return Start(rows);
+    }
 };
 
 }  // namespace roz::lexicon

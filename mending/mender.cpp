@@ -114,6 +114,25 @@ const Candidate& Mender::Initial(const std::vector<Candidate>& candidates,
 
 Mender::Stream Mender::Start(bool rows) const { return Stream(*this, rows); }
 
+Mender::Stream Mender::Counter() const { return Stream(*this, false, true); }
+
+bool Mender::Stream::State::operator==(const State& other) const {
+    return history.h1 == other.history.h1 && history.h2 == other.history.h2 &&
+           sentence_start == other.sentence_start && counts.letters == other.counts.letters &&
+           counts.accented == other.counts.accented;
+}
+
+Mender::Stream::State Mender::Stream::Now() const { return {history_, sentence_start_, Counted()}; }
+
+void Mender::Stream::Restart(const State& state) {
+    pending_.clear();
+    history_ = state.history;
+    sentence_start_ = state.sentence_start;
+    glued_ = false;
+    letters_ = state.counts.letters;
+    accented_ = state.counts.accented;
+}
+
 std::string Mender::Mend(std::string_view text, std::string* explain) const {
     std::string out;
     Stream stream = Start();
@@ -229,6 +248,7 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
             }
         }
     }
+    if (counting_) return;
     Writing writing;
     writing.chatty = marked > 0 && (marked * 6 >= words || mixed > 0);
     writing.stripped = !accents && accented_ * 50 < letters_ && !writing.chatty;

@@ -41,6 +41,10 @@ public:
     class Stream;
     // Without `rows` the reverse rows bring no reading (kudrnej's --no-replace).
     Stream Start(bool rows = true) const;
+    // A stream that only counts the letters of words (Stream::Counted), as
+    // a stream fed the same text would, and gives no text: cheap, as it
+    // decodes nothing. Read after a line break, the counts of a State.
+    Stream Counter() const;
 
     // The whole text at once. With `explain`, appends one line per changed word:
     //   "pise -> píše: píše (channel -0.1, context -9.2), pise (channel 0.0, context -14.0)"
@@ -81,9 +85,34 @@ public:
     // The longest stretch kept waiting for a line break.
     static constexpr std::size_t kLongestLine = 64 * 1024;
 
+    // The letters of words fed so far, and those of them that carry an
+    // accent: what tells text typed without accents from text with them.
+    struct Counts {
+        std::uint64_t letters = 0, accented = 0;
+    };
+    Counts Counted() const { return {letters_, accented_}; }
+
+    // All the stream carries from one line to the next, read right after a
+    // line break (nothing is waiting then): the language model's history,
+    // whether a sentence starts, the counts. The memo is a cache only.
+    struct State {
+        History history;
+        bool sentence_start = true;
+        Counts counts;
+        bool operator==(const State& other) const;
+    };
+    State Now() const;
+    // Goes on as a stream that was in `state` right after a line break. So
+    // a text cut right after line breaks can be mended piece by piece, each
+    // piece restarted with the state at its start, and the pieces' outputs
+    // are the whole's; after a blank line the state is {} bar the counts:
+    //   piece.Restart(whole.Now());
+    void Restart(const State& state);
+
 private:
     friend class Mender;
-    Stream(const Mender& mender, bool rows) : mender_(&mender), rows_(rows) {}
+    Stream(const Mender& mender, bool rows, bool counting = false)
+        : mender_(&mender), rows_(rows), counting_(counting) {}
 
     struct Word {
         std::string rows;
@@ -97,6 +126,7 @@ private:
 
     const Mender* mender_;
     bool rows_;
+    bool counting_;  // only counts the letters of words
     std::string pending_;
     History history_;
     bool sentence_start_ = true;

@@ -11,6 +11,7 @@
 #include "engine/compiled.h"
 #include "engine/store.h"
 #include "engine/transform.h"
+#include "kudrnej_runner.h"
 #include "lexicon/lexicon.h"
 
 namespace {
@@ -152,6 +153,42 @@ TEST_F(DictionaryTest, CacheIsReusedAndRebuiltWhenStaleOrDamaged) {
     location_.aff = copy.string() + ".aff";
     Open(notes);
     EXPECT_EQ(notes, 1) << "a cache of another dictionary file is rebuilt";
+}
+
+// kudrnej -r --fix on several threads writes one thread's bytes, and the
+// same --explain lines: paragraphs of typed Czech, Kudrnej's output and chat,
+// long enough for many pieces.
+TEST_F(DictionaryTest, KudrnejOnThreadsWritesOneThreadsBytes) {
+    std::string text;
+    for (int i = 0; text.size() < 3u << 20; ++i) {
+        text += "mel bych yit k sobe, rekl " + std::to_string(i) + ". ahoj yohne :D\n";
+        text += i % 3 ? "ze jsem to pise rika dekuji mene\r\n" : "Měl jsem pravdu, že?\n";
+        text += i % 5 ? "\n" : " \t\n";
+        if (i % 7 == 0) text += "on to nerzeshil :-/ PeACE!!\n\n";
+    }
+    const fs::path in = cache_dir_ / "in";
+    roz::testing::WriteFile(in, text);
+    const auto run = [&](const char* threads) {
+        return roz::testing::RunKudrnej(KUDRNEJ_PATH,
+                                        {.args = {"-r", "--fix", "--explain", threads},
+                                         .input = in,
+                                         .output = cache_dir_ / "out",
+                                         .errors = cache_dir_ / "err",
+                                         .folder = {},
+                                         .sink = roz::testing::Sink::File,
+                                         .locale = {"LC_ALL=C.UTF-8"},
+                                         .environment = {"XDG_CACHE_HOME=" + cache_dir_.string()}});
+    };
+    run("--threads=1");  // builds the cache, which it notes
+    const roz::testing::Outcome one = run("--threads=1");
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char* threads : {"--threads=2", "--threads=4"}) {
+        SCOPED_TRACE(threads);
+        const roz::testing::Outcome many = run(threads);
+        EXPECT_EQ(many.status, 0);
+        EXPECT_TRUE(many.out == one.out);
+        EXPECT_TRUE(many.err == one.err);
+    }
 }
 
 TEST(DictionaryMissingTest, NamesThePackage) {
