@@ -27,7 +27,8 @@ case, a smiley and a babble phrase appended; forward_rows --messages), then
 kudrnej -r [--fix]; compared after removing from the end of each line the
 words its appended smiley and phrase restore to, so a word a chance row
 changed and the mode did not mend counts as wrong; then speed on >= 10 MB
-of forward output and of typed Czech, start-up with the cache, first use
+of forward output and of typed Czech (on one thread and on every core),
+start-up with the cache, first use
 (empty cache) and peak memory.
 """
 
@@ -107,17 +108,19 @@ def speed(label, kudrnej, text, scratch, megabytes=10):
     path = scratch / "big.txt"
     path.write_text(text * (megabytes * 1_000_000 // len(text.encode()) + 1))
     size = path.stat().st_size
-    start = time.perf_counter()
-    done = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", kudrnej, "-r", "--fix", str(path)],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
-    seconds = time.perf_counter() - start
-    peak, user, system = done.stderr.decode().split()[-3:]
-    cpu = float(user) + float(system)
-    # Wall time on shared cores depends on the other load; the processor
-    # time is what the mode itself costs.
-    print(f"{label}: {size / 1e6:.1f} MB in {seconds:.2f} s = {size / 1e6 / seconds:.1f} MB/s "
-          f"(processor time {cpu:.2f} s = {size / 1e6 / max(cpu, 0.01):.1f} MB/s), "
-          f"peak memory {int(peak) / 1024:.0f} MiB")
+    for threads, where in (("--threads=1", "one thread"), ("", "every core")):
+        start = time.perf_counter()
+        command = ["/usr/bin/time", "-f", "%M %U %S", kudrnej, "-r", "--fix", str(path)]
+        done = subprocess.run(command + ([threads] if threads else []), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, check=True)
+        seconds = time.perf_counter() - start
+        peak, user, system = done.stderr.decode().split()[-3:]
+        cpu = float(user) + float(system)
+        # Wall time on shared cores depends on the other load; on one thread
+        # the processor time is what the mode itself costs.
+        print(f"{label}, {where}: {size / 1e6:.1f} MB in {seconds:.2f} s = "
+              f"{size / 1e6 / seconds:.1f} MB/s (processor time {cpu:.2f} s = "
+              f"{size / 1e6 / max(cpu, 0.01):.1f} MB/s), peak memory {int(peak) / 1024:.0f} MiB")
 
 
 def main():

@@ -27,8 +27,6 @@ constexpr double kRoundTrip = -3.0;
 // A line of at most so many words without a closing mark is a message, a
 // heading or a signature: the next line starts a sentence.
 constexpr std::size_t kShortLine = 6;
-// Words looked up at most before the memo starts again.
-constexpr std::size_t kMemo = 100000;
 // Abbreviations whose full stop ends no sentence.
 constexpr std::string_view kAbbreviations[] = {"např", "tj", "tzv", "resp", "atd", "apod",
                                                "tzn",  "mj", "str", "č",    "př"};
@@ -168,7 +166,7 @@ const Mender::Stream::Word& Mender::Stream::Look(std::string_view typed) {
     }
     const auto found = memo_.find(lower);
     if (found != memo_.end()) return found->second;
-    if (memo_.size() >= kMemo) memo_.clear();
+    if (memo_.size() >= memo_most_) memo_.clear();
     Word word;
     word.rows = rows_ ? mender_->RowsReadingOf(lower) : lower;
     // Where the rows only guess accents ("nutne" -> "nutně"), the model

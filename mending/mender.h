@@ -109,6 +109,12 @@ public:
     //   piece.Restart(whole.Now());
     void Restart(const State& state);
 
+    // The most words the stream remembers the candidates of (a cache: the
+    // output is the same whatever its size); streams side by side share
+    // the default between them, so that memory stays bounded.
+    static constexpr std::size_t kMemo = 100000;
+    void LimitMemo(std::size_t words) { memo_most_ = words < 1 ? 1 : words; }
+
 private:
     friend class Mender;
     Stream(const Mender& mender, bool rows, bool counting = false)
@@ -133,6 +139,7 @@ private:
     bool glued_ = false;  // the last stretch was cut inside a run of letters
     std::uint64_t letters_ = 0, accented_ = 0;
     std::unordered_map<std::string, Word> memo_;
+    std::size_t memo_most_ = kMemo;
     Word long_;  // the last word too long for the memo
 };
 

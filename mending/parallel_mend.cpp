@@ -60,17 +60,23 @@ void MendPiece(Mender::Stream& stream, Piece& piece) {
 
 }  // namespace
 
+// Each thread keeps its own memo and pieces: past this many threads the
+// memory they take grows more than the time they save shrinks.
+constexpr unsigned kMostThreads = 8;
+
 class ParallelMend::Run {
 public:
     Run(const Mender& mender, bool rows, unsigned threads, std::size_t piece_size)
         : mender_(mender),
           rows_(rows),
-          threads_(std::max(1u, threads)),
+          threads_(std::clamp(threads, 1u, kMostThreads)),
           piece_size_(std::max<std::size_t>(1, piece_size)),
           max_in_flight_(2 * static_cast<std::size_t>(threads_) + 2),
           counter_(mender.Counter()),
           own_(mender.Start(rows)),
-          open_(std::make_unique<Piece>()) {}
+          open_(std::make_unique<Piece>()) {
+        if (threads_ > 1) own_.LimitMemo(Mender::Stream::kMemo / threads_);
+    }
 
     ~Run() {
         {
@@ -240,6 +246,7 @@ private:
         for (unsigned w = 1; w < threads_; ++w) {
             workers_.emplace_back([this] {
                 Mender::Stream stream = mender_.Start(rows_);
+                stream.LimitMemo(Mender::Stream::kMemo / threads_);
                 while (true) {
                     Piece* piece = nullptr;
                     {

@@ -21,6 +21,7 @@
 // handed on in order, and one whose guessed start is not the state the
 // piece before it ended in is mended again from that state first, so the
 // output is the stream's whatever the guess.
+// It uses at most 8 threads, the memo shared out among them (mender.h).
 // Memory is bounded by a few pieces per thread: once 2 × threads + 2 are in
 // flight, Feed mends queued pieces itself until the oldest is done. Text
 // without a line break for 4 × PieceSize bytes, and text after a Flush
