@@ -25,6 +25,7 @@ Each package is fetched with `apt-get download` into the cache folder and
 unpacked there, never installed, and checked against the sha256 in PINNED.
 """
 
+import fcntl
 import gzip
 import hashlib
 import html
@@ -74,6 +75,14 @@ CZECH_LETTER = re.compile("[áčďéěíňóřšťúůýž]", re.IGNORECASE)
 
 
 def fetch(packages):
+    # Two runs at once would unpack into the same folder: the second waits.
+    CACHE.mkdir(parents=True, exist_ok=True)
+    with open(CACHE / ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        return fetch_locked(packages)
+
+
+def fetch_locked(packages):
     root = CACHE / "root"
     for package in packages.split():
         if package in SOURCE_PACKAGES:
