@@ -42,7 +42,10 @@ void Rewrite(const Options& options, int stdin_fd, int stdout_fd, int stderr_fd)
     Transformer transformer(options, vocabulary);
     transformer.OpenDictionary([stderr_fd](const std::string& line) { Report(stderr_fd, line); });
     CheckedReader input(options.files, options.encoding, stdin_fd);
-    OutputWriter output(stdout_fd, options.encoding);
+    // On threads, the output is written on a thread of its own: otherwise
+    // the calling thread, which also reads, checks and cuts the input,
+    // writes every byte as well and holds the blocks' threads back.
+    OutputWriter output(stdout_fd, options.encoding, transformer.Parallel() && !options.fix);
     const ParallelStream::Output write = [&output](std::string_view piece) { output.Write(piece); };
     // Input that pauses (a pipe, a terminal) gets the output of what came so
     // far, as one thread gives it at once.
