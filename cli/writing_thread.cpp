@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "cli/writing_thread.h"
 
+#include <sys/stat.h>
+
 #include "cli/writer.h"
 
 namespace roz::cli {
+
+bool WorthAThread(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return false;
+    return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+}
 
 WritingThread::WritingThread(int fd) : fd_(fd), thread_([this] { Work(); }) {}
 

@@ -13,6 +13,14 @@
 
 namespace roz::cli {
 
+// A descriptor whose writes copy every byte into the system's buffers (a
+// regular file, a pipe, a socket): worth a WritingThread when the caller has
+// other work. False for a device (a terminal, /dev/null, where the writes of
+// the calling thread cost little or keep their order with the messages) and
+// when it cannot tell.
+//   WorthAThread(open("/dev/null", O_WRONLY)) == false
+bool WorthAThread(int fd);
+
 // Writes the bytes given to `fd` in the order given, as soon as the thread is
 // free: each Write copies its bytes into the buffer being filled, and the
 // thread writes the whole buffer at once while the next one fills. Write

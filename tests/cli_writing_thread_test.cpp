@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,29 @@ TEST(WritingThread, WritesInOrderAndReportsErrors) {
         ASSERT_GE(full, 0);
         EXPECT_EQ(WriteEach(full, {"ahoj"}), "write error: No space left on device");
     }
+}
+
+TEST(WritingThread, WorthItForFilesAndPipesOnly) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    char file[] = "/tmp/kudrnej-writing-XXXXXX";
+    const int regular = mkstemp(file);
+    ASSERT_GE(regular, 0);
+    unlink(file);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    const struct {
+        const char* name;
+        int fd;
+        bool worth;
+    } rows[] = {
+        {"a pipe", ends[1], true},
+        {"a regular file", regular, true},
+        {"a device", null, false},
+        {"no descriptor", -1, false},
+    };
+    for (const auto& row : rows) EXPECT_EQ(WorthAThread(row.fd), row.worth) << row.name;
+    for (const int fd : {ends[0], ends[1], regular, null}) close(fd);
 }
 
 }  // namespace
