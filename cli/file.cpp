@@ -15,9 +15,6 @@
 namespace roz::cli {
 namespace {
 
-// The room asked for in a pipe that kudrnej reads.
-constexpr int kPipeSize = 1 << 20;
-
 std::string ReadError(const std::string& name, int error) {
     return i18n::Format(i18n::Tr("cannot read '%s': %s"), {name, std::strerror(error)});
 }
@@ -32,13 +29,14 @@ InputFile::InputFile(const std::string& path, int stdin_fd)
     struct stat status {};
     const bool known = fstat(fd_, &status) == 0;
     regular_ = known && S_ISREG(status.st_mode);
+    pipe_ = known && S_ISFIFO(status.st_mode);
 #ifdef F_SETPIPE_SZ
     // A pipe holds 64 KiB by default: while kudrnej rewrites a block, its
     // writer fills that and waits, and on many threads the input then came
     // at half the speed of a file. With room for 1 MiB (the most a user may
     // ask for by default) the writer runs ahead; where the system refuses,
     // the pipe stays as it is.
-    if (known && S_ISFIFO(status.st_mode)) fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
+    if (pipe_) fcntl(fd_, F_SETPIPE_SZ, static_cast<int>(kPipeSize));
 #endif
 }
 

@@ -13,6 +13,9 @@ namespace roz::cli {
 // The name standard input is reported by, for "-".
 inline constexpr const char* kStdinName = i18n::TrLater("standard input");
 
+// The room asked for in a pipe that kudrnej reads.
+inline constexpr std::size_t kPipeSize = std::size_t{1} << 20;
+
 // One input: the file `path` opened for reading, or for "-" the descriptor
 // `stdin_fd`, which stays open (it is the caller's). An opened file is closed
 // when the InputFile goes, whichever way the run leaves:
@@ -40,11 +43,16 @@ public:
     // system), at the end and on an error, which the next Read reports.
     bool Ready(int wait = 0) const;
 
+    // A pipe: a read gives at most what its writer has put in so far, up to
+    // the room the pipe holds (kPipeSize when the system granted it).
+    bool Pipe() const { return pipe_; }
+
 private:
     std::string name_;
     int fd_;
     bool owned_;
     bool regular_ = false;  // a regular file: a read never waits
+    bool pipe_ = false;
 };
 
 }  // namespace roz::cli

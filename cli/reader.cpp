@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/reader.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -13,6 +14,12 @@ namespace {
 // and its output stay in the processor's caches, large enough that system
 // calls cost nothing worth counting.
 constexpr std::size_t kBlockSize = 128 * 1024;
+
+// Bytes read from a pipe at a time: as much as the pipe holds, so that one
+// read empties it and its writer wakes once to fill it again, rather than
+// once for every block. The pages of the buffer past kBlockSize are touched
+// only by pipes that give that much at once.
+constexpr std::size_t kPipeBlockSize = kPipeSize;
 
 // How long input that pauses may go on before the pause hook runs, in
 // milliseconds: a pipe whose writer is only a little slower than kudrnej
@@ -28,7 +35,7 @@ CheckedReader::CheckedReader(const std::vector<std::string>& files, Encoding enc
       decoder_(encoding),
       // Not zero-filled: a page of it is touched only when a read fills it,
       // which spares a short input a page fault for each 4 KiB of the block.
-      block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+      block_(std::make_unique_for_overwrite<char[]>(std::max(kBlockSize, kPipeBlockSize))) {}
 
 // The next block of the inputs into bytes_, opening the next input at the
 // end of one; false after the last.
@@ -40,7 +47,8 @@ bool CheckedReader::ReadBlock() {
             decoder_.BeginInput(input_->Name());
         }
         if (pausing_ && !input_->Ready(kPause)) pausing_();
-        const std::size_t n = input_->Read(std::span<char>(block_.get(), kBlockSize));
+        const std::size_t size = input_->Pipe() ? kPipeBlockSize : kBlockSize;
+        const std::size_t n = input_->Read(std::span<char>(block_.get(), size));
         if (n != 0) {
             bytes_ = std::string_view(block_.get(), n);
             return true;

@@ -15,6 +15,7 @@
 #include "cli/reader.h"
 #include "cli/transformer.h"
 #include "cli/writer.h"
+#include "cli/writing_thread.h"
 #include "engine/compiled.h"
 #include "engine/parallel.h"
 #include "engine/simd.h"
@@ -42,7 +43,12 @@ void Rewrite(const Options& options, int stdin_fd, int stdout_fd, int stderr_fd)
     Transformer transformer(options, vocabulary);
     transformer.OpenDictionary([stderr_fd](const std::string& line) { Report(stderr_fd, line); });
     CheckedReader input(options.files, options.encoding, stdin_fd);
-    OutputWriter output(stdout_fd, options.encoding);
+    // On threads, output into a file or a pipe is written on a thread of
+    // its own: otherwise the calling thread, which also reads, checks and
+    // cuts the input, copies every byte into the system's buffers as well
+    // and holds the blocks' threads back.
+    const bool behind = transformer.Parallel() && !options.fix && WorthAThread(stdout_fd);
+    OutputWriter output(stdout_fd, options.encoding, behind);
     const ParallelStream::Output write = [&output](std::string_view piece) { output.Write(piece); };
     // Input that pauses (a pipe, a terminal) gets the output of what came so
     // far, as one thread gives it at once.

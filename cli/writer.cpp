@@ -43,19 +43,32 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
+OutputWriter::OutputWriter(int fd, Encoding encoding, bool behind) : fd_(fd), encoding_(encoding) {
+    if (behind) behind_.emplace(fd);
+}
+
 void OutputWriter::Write(std::string_view text) { Emit(text); }
 
 void OutputWriter::Finish() {
     SendPrefix();
     Send(held_);
     held_.clear();
+    if (behind_) behind_->Finish();
+}
+
+void OutputWriter::Put(std::string_view bytes) {
+    if (behind_) {
+        behind_->Write(bytes);
+    } else {
+        WriteAll(fd_, bytes);
+    }
 }
 
 void OutputWriter::Emit(std::string_view text) {
     if (text.empty()) return;
     if (encoding_ == Encoding::Utf8) {
         SendPrefix();
-        WriteAll(fd_, text);
+        Put(text);
     } else {
         held_ += text;
         const std::size_t cut = CutSequenceStart(held_);
@@ -66,14 +79,14 @@ void OutputWriter::Emit(std::string_view text) {
 
 void OutputWriter::SendPrefix() {
     if (prefix_.empty()) return;
-    WriteAll(fd_, prefix_);
+    Put(prefix_);
     prefix_ = {};
 }
 
 // Windows-1250 only: encodes and writes whole characters.
 void OutputWriter::Send(std::string_view text) {
     if (text.empty()) return;
-    WriteAll(fd_, EncodeOutput(text, encoding_, written_));
+    Put(EncodeOutput(text, encoding_, written_));
     written_ += text.size();
 }
 

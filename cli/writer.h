@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/options.h"
+#include "cli/writing_thread.h"
 
 namespace roz::cli {
 
@@ -26,10 +28,16 @@ void WriteAll(int fd, std::string_view bytes);
 // UTF-8 sequence cut off at the end of the output so far waits for the rest of
 // its bytes. The prefix (a byte-order mark) goes out just before the first
 // output, or at the end when there is none, so input refused before any output
-// still leaves the output empty. The descriptor stays the caller's.
+// still leaves the output empty. The descriptor stays the caller's. With
+// `behind`, the bytes go out on a WritingThread: the same bytes, while the
+// caller goes on; a write error comes with a later Write or with Finish, and
+// what was written by then is all written when the writer goes.
+//   OutputWriter out(1, Encoding::Utf8, /*behind=*/true);
+//   out.Write("ahoj");  // copied, on its way
+//   out.Finish();       // written
 class OutputWriter {
 public:
-    OutputWriter(int fd, Encoding encoding) : fd_(fd), encoding_(encoding) {}
+    OutputWriter(int fd, Encoding encoding, bool behind = false);
 
     // Bytes to write before the first output; `bytes` must outlive the writer.
     void Prefix(std::string_view bytes) { prefix_ = bytes; }
@@ -44,12 +52,14 @@ private:
     void Emit(std::string_view text);
     void SendPrefix();
     void Send(std::string_view text);
+    void Put(std::string_view bytes);
 
     int fd_;
     Encoding encoding_;
     std::string_view prefix_;
     std::size_t written_ = 0;  // UTF-8 bytes of the result encoded so far
     std::string held_;         // the start of a character cut off at the end
+    std::optional<WritingThread> behind_;
 };
 
 }  // namespace roz::cli

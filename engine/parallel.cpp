@@ -75,12 +75,14 @@ void ParallelStream::Run::Feed(std::string_view chunk, const Output& out) {
         chunk.remove_prefix(cut + 1);
     }
     // Blocks are cut from pending_ and the chunk as they follow each
-    // other, so that every byte is copied once, into its block.
-    while (true) {
-        const std::size_t end = BlockEnd(chunk);
-        if (end == 0) break;
+    // other, so that every byte is copied once, into its block. A chunk of
+    // many blocks hands on the outputs done meanwhile and keeps to the
+    // blocks in flight allowed.
+    for (std::size_t end = BlockEnd(chunk); end != 0;) {
         StartWorkers();
         Dispatch(end, chunk, false);
+        end = BlockEnd(chunk);
+        if (end != 0) Collect(out, false);
     }
     pending_.append(chunk);
     if (pending_.size() >= blockSize_) scanned_ = pending_.size();
@@ -166,14 +168,18 @@ void ParallelStream::Run::StartWorkers() {
 void ParallelStream::Run::Dispatch(std::size_t end, std::string_view& chunk, bool last) {
     Open();
     std::unique_ptr<Block> block = Spare();
-    if (end <= pending_.size()) {
+    if (end < pending_.size()) {
         block->input.assign(pending_, 0, end);
         pending_.erase(0, end);
     } else {
-        block->input.assign(pending_);
-        block->input.append(chunk.substr(0, end - pending_.size()));
-        chunk.remove_prefix(end - pending_.size());
-        pending_.clear();
+        // The block starts with all of pending_: its buffer becomes the
+        // block's, and the block's emptied one holds what comes next, so
+        // that the bytes held back from the chunk before are not copied
+        // a second time.
+        const std::size_t held = pending_.size();
+        if (held > 0) block->input.swap(pending_);
+        block->input.append(chunk.substr(0, end - held));
+        chunk.remove_prefix(end - held);
     }
     scanned_ = 0;
     block->last = last;

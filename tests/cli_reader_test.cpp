@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // kudrnej's reader: the inputs in turn as checked text only, a character cut
-// by the end of a read (128 KiB) or of an input waiting for its bytes, and a
-// byte-order mark taken off only at the very start.
+// by the end of a read (128 KiB from a file, up to 1 MiB from a pipe) or of an
+// input waiting for its bytes, and a byte-order mark taken off only at the
+// very start.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -130,6 +133,38 @@ TEST(CheckedReader, HandsOnCheckedTextOnly) {
             EXPECT_EQ(handed.byteOrderMark, row.byteOrderMark);
         }
     }
+}
+
+// A pipe is read in pieces as large as it holds, which end wherever its
+// writer's writes left them: in the middle of a character too.
+TEST(CheckedReader, PipeGivesTheTextItsWriterWrote) {
+    std::string text;
+    while (text.size() < 3 * (std::size_t{1} << 20)) text += "čeština ťuká do dýmky\n";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread writer([&] {
+        // Writes of an odd size, so that reads end inside characters.
+        for (std::size_t at = 0; at < text.size(); at += 100'003) {
+            const std::string_view piece = std::string_view(text).substr(at, 100'003);
+            for (std::size_t done = 0; done < piece.size();) {
+                const ssize_t n = write(ends[1], piece.data() + done, piece.size() - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+        }
+        close(ends[1]);
+    });
+    std::string handed;
+    bool allChecked = true;
+    CheckedReader reader({"-"}, Encoding::Utf8, ends[0]);
+    while (const auto piece = reader.Next()) {
+        handed += *piece;
+        allChecked = allChecked && !FindInvalidUtf8(*piece);
+    }
+    writer.join();
+    close(ends[0]);
+    EXPECT_EQ(handed, text);
+    EXPECT_TRUE(allChecked);
 }
 
 }  // namespace
