@@ -8,7 +8,7 @@ each as it is, as the forward rows write it (forward_rows, without and with
 --explain too (its scores on the standard error), and prints per input
 whether the outputs are the same. Exits with 1 when any differ.
 
-    bench/compare_fix.py /work/main/build/bin/kudrnej build/bin/kudrnej
+    bench/compare_fix.py OLD/bin/kudrnej build/bin/kudrnej
 
 The forward rows are those of forward_rows beside NEW.
 """

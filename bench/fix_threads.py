@@ -4,7 +4,7 @@
 a reference build, and whether every output is the same bytes.
 
     bench/fix_threads.py BUILD [REFERENCE]   # BUILD/bin/kudrnej, REFERENCE/bin/kudrnej
-    bench/fix_threads.py build /work/main/build --rounds 3 --megabytes 10
+    bench/fix_threads.py build OLD --rounds 3 --megabytes 10
 
 The texts are those of bench/fix_accuracy.py: the held-out literary and
 technical texts through the forward rows (paragraphs apart by blank
