@@ -10,7 +10,7 @@ reached with Tab (and the tab strip with its arrow keys) and a mended reverse
 run is made with keys only.
 
     accessibility_test.py --site build-web/site --kudrnej build/bin/kudrnej \\
-        --screenshots build-web/screenshots --axe tests/web/vendor/axe-core/axe.min.js
+        --screenshots build-web/screenshots --axe build-web/tests/web/axe-core/package/axe.min.js
 """
 
 import sys
