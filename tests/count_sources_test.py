@@ -46,6 +46,15 @@ def qm_file(translations):
     return bytes(16) + b"\x69" + struct.pack(">I", len(block)) + block
 
 
+MALLARD = ('<page xmlns="http://projectmallard.org/1.0/"><info><desc>Open a file</desc><mal:credit>'
+           '<mal:name>Překladatel</mal:name></mal:credit></info>\n<title>Otevření</title>\n'
+           '<p>Zvolte <guiseq><gui>Hra</gui><gui>Nová</gui></guiseq> nebo <keyseq><key>Ctrl</key><key>N</key></keyseq>'
+           ' a pak <cmd>ls -l</cmd>.</p>\n</page>')
+DOCBOOK = ('<sect1 id="Klondike"><!--<sect1info><author>Rosanna</author></sect1info>-->\n<title>Klondike</title>\n'
+           '<para>Přesuňte <emphasis>všechny</emphasis> karty.</para></sect1>')
+LNG = "; MegaGlest localization file\nWelcome=Vítejte v tutoriálu.\\nDalší řádek\nAbort=Zrušit\n"
+
+
 class CountSources(unittest.TestCase):
     def test_messages_lose_placeholders_access_keys_and_markup(self):
         cases = [
@@ -79,6 +88,17 @@ class CountSources(unittest.TestCase):
             ("help_pages_block_for_their_writers_left_out",
              czech_sources.html_text('<p>Text</p><div id="DEBUG"><p>This page is: x</p></div>').split(),
              ["Text"]),
+            ("mallard_page_credits_left_out_menu_path_joined_code_marked",
+             [line for line in czech_sources.xml_text(MALLARD).splitlines() if line],
+             ["Otevření", "Zvolte Hra - Nová nebo Ctrl - N a pak \ue000ls -l\ue001."]),
+            ("docbook_comment_left_out_inline_markup_taken_off",
+             czech_sources.xml_text(DOCBOOK).split(), ["Klondike", "Přesuňte", "všechny", "karty."]),
+            ("game_language_file_keys_and_comments_left_out",
+             list(czech_sources.member_texts("./lang/czech.lng", LNG.encode(), "megaglest-data")),
+             ["Vítejte v tutoriálu.\nDalší řádek\nZrušit"]),
+            ("xml_outside_the_help_folder_not_read",
+             list(czech_sources.member_texts("./usr/share/gimp/2.0/help/cs/gimp-help.xml",
+                                             b"<item>Soubor</item>", "gimp-help-cs")), []),
         ]
         for name, got, expected in cases:
             with self.subTest(name):
@@ -90,6 +110,16 @@ class CountSources(unittest.TestCase):
                 czech_sources.refuse_kept_apart(["gimp-help-cs", package])
         czech_sources.refuse_kept_apart(czech_sources.SOURCE_PACKAGES)
 
+    def test_packages_are_fetched_by_name_architecture_and_version(self):
+        cases = [
+            ("all_architectures", "orca_43.1-1_all.deb", "orca", "43.1-1"),
+            ("one_architecture_with_an_epoch", "aisleriot_1%3a3.22.23-1_amd64.deb", "aisleriot:amd64", "1:3.22.23-1"),
+        ]
+        for name, file, package, version in cases:
+            with self.subTest(name):
+                self.assertEqual((czech_sources.debian_package(file), czech_sources.debian_version(file)),
+                                 (package, version))
+
     def test_only_czech_files_of_a_many_language_package(self):
         cases = [
             ("locale_folder", "./usr/share/locale/cs/LC_MESSAGES/freedroidrpg.mo", True),
@@ -97,6 +127,8 @@ class CountSources(unittest.TestCase):
             ("qt_catalogue_named_by_language", "./usr/share/stellarium/translations/stellarium/cs.qm", True),
             ("other_language", "./usr/share/locale/sk/LC_MESSAGES/freedroidrpg.mo", False),
             ("cs_inside_a_word", "./usr/share/games/wesnoth/data/campaigns/docs.cfg", False),
+            ("help_folder", "./usr/share/help/cs/gedit/gedit-open-file.page", True),
+            ("game_language_file_named_czech", "./usr/share/games/megaglest/data/lang/czech.lng", True),
         ]
         for name, path, czech in cases:
             with self.subTest(name):
