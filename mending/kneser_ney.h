@@ -69,7 +69,7 @@ struct Smoothing {
     // An unknown token's continuation count (after the discount) as a share
     // of a token seen after one other: a dictionary's form the tables lack
     // ("hlučně") is rare, not impossible.
-    double unknown_share = 0.1;
+    double unknown_share = 0.2;
     // Every discount times this (within [0.05, k] for a count k).
     double discount_scale = 1.0;
 };

@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -124,13 +125,19 @@ void Put(std::string& out, const std::vector<std::uint32_t>& values) {
     for (const std::uint32_t value : values) Put(out, value);
 }
 
-void Put(std::string& out, float value) { Put(out, std::bit_cast<std::uint32_t>(value)); }
+std::uint32_t Bits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+void Put(std::string& out, float value) { Put(out, Bits(value)); }
 
 // A history's mass to its first 8 significant bits, rounded down (toward
 // zero): each order then adds up to at most one, the image packs better,
 // and its bytes hold no runs of text-like noise (two zero bytes per word).
 void PutShort(std::string& out, const std::vector<float>& values) {
-    for (const float value : values) Put(out, std::bit_cast<std::uint32_t>(value) & 0xFFFF0000u);
+    for (const float value : values) Put(out, Bits(value) & 0xFFFF0000u);
 }
 
 // Writes the ranges of followers that n-grams sorted by history have:

@@ -33,7 +33,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -51,7 +50,11 @@ public:
         std::memcpy(&value, data_ + std::size_t{i} * 4, 4);
         return value;
     }
-    float Float(std::uint32_t i) const noexcept { return std::bit_cast<float>((*this)[i]); }
+    float Float(std::uint32_t i) const noexcept {
+        float value;
+        std::memcpy(&value, data_ + std::size_t{i} * 4, 4);
+        return value;
+    }
     std::uint32_t Size() const noexcept { return size_; }
     // The first index in [begin, end) whose word is `value`, else `end`; the
     // words there are sorted.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -84,10 +83,10 @@ TEST(MendingModelImage, ReadInPlaceScoresAsTheTextTables) {
     // Without followers the unigram alone: "b" seen after one token, the
     // continuation counts 1, 1, 1 a plain half discounted, the word counts
     // 3/7 of what is left (floor), (count + 1) / (6 counted + 6 ids + 1),
-    // and the unknown token 0.1 of a half.
+    // and the unknown token 0.2 of a half.
     const double floor = 1.5 * 0.3 / 0.7;
     EXPECT_NEAR(read.Score(read.Find("b"), read.Find("a"), read.Find("c")),
-                std::log((0.5 + floor * 2 / 13) / (1.5 + floor + 0.05)), 1e-6);
+                std::log((0.5 + floor * 2 / 13) / (1.5 + floor + 0.1)), 1e-6);
     EXPECT_EQ(read.Find("z"), 5u);
     EXPECT_EQ(read.Count(read.Find("z")), 0u);
     EXPECT_EQ(read.Find("y"), kUnknown);
@@ -121,7 +120,9 @@ TEST(MendingModelImage, DamagedBytesRefused) {
     // slots and pair_begin, pair_sum).
     std::string mass_not_a_number = image;
     const std::size_t mass_at = slots_at + 4 * (slots + (n + 1) + n);
-    ASSERT_GT(std::bit_cast<float>(WordAt(image, (mass_at - 8) / 4)), 0);
+    float mass;
+    std::memcpy(&mass, image.data() + mass_at, 4);
+    ASSERT_GT(mass, 0);
     mass_not_a_number.replace(mass_at, 4, std::string("\x00\x00\xc0\x7f", 4));
     for (std::size_t i = 0; i < slots; ++i)
         slots_full.replace(slots_at + 4 * i, 4, std::string(4, '\0'));
