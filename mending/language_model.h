@@ -38,8 +38,9 @@ public:
     static const LanguageModel& Builtin();
 
     TokenId Find(std::string_view token) const;
-    // ln P(w | h2 h1); kUnknown for `w` gives the chance of a token seen once
-    // in no table, and a history token kUnknown backs off as at a sentence start.
+    // ln P(w | h2 h1); kUnknown for `w` gives the chance of a token no table
+    // knows (Smoothing::unknown_share), and a history token kUnknown backs
+    // off as at a sentence start.
     double Score(TokenId w, TokenId h2, TokenId h1) const { return Score(w, At(h2, h1)); }
 
     // What a history contributes, looked up once for the many tokens
