@@ -4,15 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "mending/kneser_ney.h"
 #include "mending/model_data.h"
 
 namespace roz::mending {
 namespace {
-
-// Witten-Bell's count of the different tokens that follow a history, scaled
-// up: the triples leave out what was seen once, and on the development texts
-// a larger share for the lower orders paid on the pairs as well (set there).
-constexpr double kPrunedTypes = 5.0;
 
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFF;
 
@@ -45,8 +41,12 @@ TokenId LanguageModel::Find(std::string_view token) const {
 }
 
 double LanguageModel::Unigram(TokenId w) const {
-    const double count = w < image_.tokens ? image_.counts[w] : 0;
-    return (count + 1) / image_.total;
+    const bool known = w < image_.tokens;
+    const double p = ((known ? image_.counts[w] : 0) + 1.0) / image_.total;
+    if (image_.unigram_sum == 0) return p;
+    const double left = known ? image_.continuation[w] - double{image_.unigram_discount}
+                              : double{image_.unknown_left};
+    return ((left > 0 ? left : 0) + image_.unigram_mass * p) / image_.unigram_sum;
 }
 
 LanguageModel::Context LanguageModel::At(TokenId h2, TokenId h1) const {
@@ -56,7 +56,7 @@ LanguageModel::Context LanguageModel::At(TokenId h2, TokenId h1) const {
         c.bigram_sum = image_.pair_sum[c.h1];
         c.pairs_begin = image_.pair_begin[c.h1];
         c.pairs_end = image_.pair_begin[c.h1 + 1];
-        if (c.bigram_sum > 0) c.bigram_types = kPrunedTypes * (c.pairs_end - c.pairs_begin);
+        c.bigram_mass = image_.pair_mass.Float(c.h1);
     }
     if (h2 != kUnknown && h2 < kTrigramIds && c.h1 < kTrigramIds && h2 < image_.tokens) {
         const std::uint32_t end = image_.second_begin[h2 + 1];
@@ -65,8 +65,7 @@ LanguageModel::Context LanguageModel::At(TokenId h2, TokenId h1) const {
             c.trigram_sum = image_.triple_sum[at];
             c.triples_begin = image_.triple_begin[at];
             c.triples_end = image_.triple_begin[at + 1];
-            if (c.trigram_sum > 0)
-                c.trigram_types = kPrunedTypes * (c.triples_end - c.triples_begin);
+            c.trigram_mass = image_.triple_mass.Float(at);
         }
     }
     return c;
@@ -76,13 +75,15 @@ double LanguageModel::Score(TokenId w, const Context& c) const {
     double p = Unigram(w);
     if (c.bigram_sum > 0) {
         const std::uint32_t at = image_.pair_next.Search(c.pairs_begin, c.pairs_end, w);
-        const double count = at == c.pairs_end ? 0 : image_.pair_count[at];
-        p = (count + c.bigram_types * p) / (c.bigram_sum + c.bigram_types);
+        const double left =
+            at == c.pairs_end ? 0 : Discounted(image_.pair_count[at], image_.pair_discounts);
+        p = (left + c.bigram_mass * p) / c.bigram_sum;
     }
     if (c.trigram_sum > 0) {
         const std::uint32_t at = image_.triple_next.Search(c.triples_begin, c.triples_end, w);
-        const double count = at == c.triples_end ? 0 : image_.triple_count[at];
-        p = (count + c.trigram_types * p) / (c.trigram_sum + c.trigram_types);
+        const double left =
+            at == c.triples_end ? 0 : Discounted(image_.triple_count[at], image_.triple_discounts);
+        p = (left + c.trigram_mass * p) / c.trigram_sum;
     }
     return std::log(p);
 }

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // How likely a token is after the two before it: a trigram model with
-// Witten-Bell smoothing (the count of different followers scaled up),
-// interpolated down to bigrams and to word counts
-// (add-one). Tokens are lower case with their diacritics; punctuation marks
-// are tokens of their own, "<s>" starts a sentence, "<num>" stands for a
-// number. Built from text tables in memory (no I/O):
+// interpolated Kneser-Ney smoothing (kneser_ney.h), down to the pairs'
+// continuation counts, the tokens' and at last the word counts (add-one). Tokens are lower case
+// with their diacritics; punctuation marks are tokens of their own, "<s>" starts a sentence,
+// "<num>" stands for a number. Built from text tables in memory (no I/O):
 //   unigrams: "word<TAB>count[<TAB>...]" (word_counts.tsv),
 //   bigrams:  "w1<TAB>w2<TAB>count", trigrams: "w1<TAB>w2<TAB>w3<TAB>count";
 // a line that does not parse is skipped, and either n-gram table may be empty;
@@ -39,17 +38,18 @@ public:
     static const LanguageModel& Builtin();
 
     TokenId Find(std::string_view token) const;
-    // ln P(w | h2 h1); kUnknown for `w` gives the chance of a token seen once
-    // in no table, and a history token kUnknown backs off as at a sentence start.
+    // ln P(w | h2 h1); kUnknown for `w` gives the chance of a token no table
+    // knows (Smoothing::unknown_share), and a history token kUnknown backs
+    // off as at a sentence start.
     double Score(TokenId w, TokenId h2, TokenId h1) const { return Score(w, At(h2, h1)); }
 
     // What a history contributes, looked up once for the many tokens
-    // scored after it: its sums and type counts, and the ranges of its
-    // followers in the image.
+    // scored after it: its sums and the mass left to the lower orders, and
+    // the ranges of its followers in the image.
     struct Context {
         TokenId h1 = kStart;
-        double bigram_sum = 0, bigram_types = 0;
-        double trigram_sum = 0, trigram_types = 0;
+        double bigram_sum = 0, bigram_mass = 0;
+        double trigram_sum = 0, trigram_mass = 0;
         std::uint32_t pairs_begin = 0, pairs_end = 0, triples_begin = 0, triples_end = 0;
     };
     Context At(TokenId h2, TokenId h1) const;

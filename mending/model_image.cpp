@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/settings.h"
+#include "mending/kneser_ney.h"
 
 namespace roz::mending {
 namespace {
@@ -16,8 +19,8 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "the model's image is read in place as little-endian words");
 
-constexpr std::string_view kMagic = "ROZLM 1\n";
-constexpr std::uint32_t kHeaderWords = 8;
+constexpr std::string_view kMagic = "ROZLM 2\n";
+constexpr std::uint32_t kHeaderWords = 18;
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFF;
 
 bool ParseCount(std::string_view text, std::uint32_t& value) {
@@ -62,11 +65,10 @@ public:
 
     const std::vector<std::string_view>& Texts() const noexcept { return texts_; }
     const std::vector<std::uint32_t>& Counts() const noexcept { return counts_; }
-    // (key, count) sorted by key: a pair's key is w1 << 32 | w2, a triple's
-    // (w1 << 21 | w2) << 21 | w3.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> Sorted(int order) const {
+    // The pairs or the triples sorted by key (kneser_ney.h).
+    Grams Sorted(int order) const {
         const auto& grams = order == 2 ? pairs_ : triples_;
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(grams.begin(), grams.end());
+        Grams sorted(grams.begin(), grams.end());
         std::sort(sorted.begin(), sorted.end());
         return sorted;
     }
@@ -123,22 +125,37 @@ void Put(std::string& out, const std::vector<std::uint32_t>& values) {
     for (const std::uint32_t value : values) Put(out, value);
 }
 
+std::uint32_t Bits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+void Put(std::string& out, float value) { Put(out, Bits(value)); }
+
+// A history's mass to its first 8 significant bits, rounded down (toward
+// zero): each order then adds up to at most one, the image packs better,
+// and its bytes hold no runs of text-like noise (two zero bytes per word).
+void PutShort(std::string& out, const std::vector<float>& values) {
+    for (const float value : values) Put(out, Bits(value) & 0xFFFF0000u);
+}
+
 // Writes the ranges of followers that n-grams sorted by history have:
-// begin[histories + 1], sum[histories], next[n], count[n]. `history_of` maps
-// a key to its history's index, `next_of` to its last token.
+// begin[histories + 1], sum[histories], mass[histories], next[n], count[n].
+// `history_of` maps a key to its history's index, `next_of` to its last token.
 template <typename HistoryOf, typename NextOf>
-void PutRanges(std::string& out, const std::vector<std::pair<std::uint64_t, std::uint32_t>>& grams,
-               std::size_t histories, HistoryOf history_of, NextOf next_of) {
-    std::vector<std::uint32_t> begin(histories + 1, 0), sum(histories, 0), next, count;
-    for (const auto& [key, value] : grams) {
-        ++begin[history_of(key) + 1];
-        sum[history_of(key)] += value;
-        next.push_back(next_of(key));
-        count.push_back(value);
+void PutRanges(std::string& out, const Grams& grams, const std::vector<std::uint32_t>& count,
+               const std::vector<std::uint32_t>& sum, const std::vector<float>& mass,
+               HistoryOf history_of, NextOf next_of) {
+    std::vector<std::uint32_t> begin(sum.size() + 1, 0), next;
+    for (const auto& gram : grams) {
+        ++begin[history_of(gram.first) + 1];
+        next.push_back(next_of(gram.first));
     }
-    for (std::size_t i = 0; i < histories; ++i) begin[i + 1] += begin[i];
+    for (std::size_t i = 0; i < sum.size(); ++i) begin[i + 1] += begin[i];
     Put(out, begin);
     Put(out, sum);
+    PutShort(out, mass);
     Put(out, next);
     Put(out, count);
 }
@@ -194,24 +211,35 @@ std::string MakeModelImage(std::string_view unigrams, std::string_view bigrams,
     for (std::uint32_t id = 0; id < n; ++id) second_begin[id + 1] += second_begin[id];
 
     std::string out(kMagic);
+    const KneserNey kn = Smooth(n, pairs, triples);
     for (const std::uint64_t size :
          {std::uint64_t{n}, std::uint64_t{text_size}, std::uint64_t{slot_count},
           std::uint64_t{pairs.size()}, std::uint64_t{histories.size()},
           std::uint64_t{triples.size()}, sum & 0xFFFFFFFF, sum >> 32}) {
         Put(out, static_cast<std::uint32_t>(size));
     }
+    Put(out, kn.unigram_sum);
+    Put(out, kn.unigram_discount);
+    Put(out, kn.unigram_mass);
+    for (std::size_t k = 1; k <= 3; ++k) Put(out, kn.pair_discounts[k]);
+    for (std::size_t k = 1; k <= 3; ++k) Put(out, kn.triple_discounts[k]);
+    Put(out, kn.unknown_left);
     Put(out, tables.Counts());
+    Put(out, kn.continuation);
     Put(out, text_begin);
     out += text;
     Put(out, slots);
     PutRanges(
-        out, pairs, n, [](std::uint64_t key) { return static_cast<std::size_t>(key >> 32); },
+        out, pairs, kn.pair_count, kn.pair_sum, kn.pair_mass,
+        [](std::uint64_t key) { return static_cast<std::size_t>(key >> 32); },
         [](std::uint64_t key) { return static_cast<std::uint32_t>(key); });
     Put(out, second_begin);
     Put(out, second);
     std::size_t at = 0;  // the index of the history of the triple last seen
+    std::vector<std::uint32_t> triple_count;
+    for (const auto& gram : triples) triple_count.push_back(gram.second);
     PutRanges(
-        out, triples, histories.size(),
+        out, triples, triple_count, kn.triple_sum, kn.triple_mass,
         [&](std::uint64_t key) {
             while (histories[at] != key >> 21) ++at;
             return at;
@@ -227,9 +255,9 @@ ModelImage ModelImage::Read(std::string_view bytes) {
                         pairs = header[3], histories = header[4], triples = header[5];
     // Every size is below 2^32, so the sum of the arrays' bytes cannot wrap.
     const std::uint64_t padded_text = (std::uint64_t{text_size} + 3) / 4 * 4;
-    const std::uint64_t size = kMagic.size() + 4 * (std::uint64_t{kHeaderWords} + 5 * n + 3) +
+    const std::uint64_t size = kMagic.size() + 4 * (std::uint64_t{kHeaderWords} + 7 * n + 3) +
                                padded_text + 4 * std::uint64_t{slot_count} +
-                               8 * std::uint64_t{pairs} + 4 * (3 * std::uint64_t{histories} + 1) +
+                               8 * std::uint64_t{pairs} + 4 * (4 * std::uint64_t{histories} + 1) +
                                8 * std::uint64_t{triples};
     Require(size == bytes.size() && n >= 2 && slot_count > n && std::has_single_bit(slot_count));
 
@@ -243,22 +271,42 @@ ModelImage ModelImage::Read(std::string_view bytes) {
         at += 4 * words;
         return taken;
     };
+    image.unigram_sum = header.Float(8);
+    image.unknown_left = header.Float(17);
+    image.unigram_discount = header.Float(9);
+    image.unigram_mass = header.Float(10);
+    for (std::uint32_t k = 1; k <= 3; ++k) {
+        image.pair_discounts[k] = header.Float(10 + k);
+        image.triple_discounts[k] = header.Float(13 + k);
+    }
     image.counts = take(n);
+    image.continuation = take(n);
     image.text_begin = take(std::uint64_t{n} + 1);
     image.text = at;
     at += padded_text;
     image.slots = take(slot_count);
     image.pair_begin = take(std::uint64_t{n} + 1);
     image.pair_sum = take(n);
+    image.pair_mass = take(n);
     image.pair_next = take(pairs);
     image.pair_count = take(pairs);
     image.second_begin = take(std::uint64_t{n} + 1);
     image.second = take(histories);
     image.triple_begin = take(std::uint64_t{histories} + 1);
     image.triple_sum = take(histories);
+    image.triple_mass = take(histories);
     image.triple_next = take(triples);
     image.triple_count = take(triples);
 
+    // Every discount and mass a number the scores can take: no NaN, nothing
+    // below zero or without end.
+    const auto fine = [](float value) { return std::isfinite(value) && value >= 0; };
+    Require(fine(image.unigram_sum) && fine(image.unigram_discount) && fine(image.unigram_mass) &&
+            fine(image.unknown_left));
+    for (std::uint32_t k = 1; k <= 3; ++k)
+        Require(fine(image.pair_discounts[k]) && fine(image.triple_discounts[k]));
+    for (std::uint32_t id = 0; id < n; ++id) Require(fine(image.pair_mass.Float(id)));
+    for (std::uint32_t h = 0; h < histories; ++h) Require(fine(image.triple_mass.Float(h)));
     Require(image.text_begin[0] == 0 && image.text_begin[n] <= text_size);
     for (std::uint32_t id = 0; id < n; ++id)
         Require(image.text_begin[id] <= image.text_begin[id + 1]);

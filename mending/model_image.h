@@ -2,28 +2,37 @@
 // The language model's tables in a binary form read where it lies, with no
 // parsing and no copies: made once from the text tables (at build time by
 // tools/freeze_model, or by the page's data step), placed in the program's
-// read-only data or in the page's data file. Little-endian 32-bit words:
+// read-only data or in the page's data file; the smoothing's counts and
+// discounts (kneser_ney.h) worked out then and stored. Little-endian 32-bit
+// words (a float is a word's bits):
 //
-//   "ROZLM 1\n", then the sizes: tokens N, string bytes S, hash slots H (a
-//   power of two), pairs B, triple histories M, triples T, and the sum of
-//   the unigram counts (two words, low first); then the arrays (a range is
-//   [begin[i], begin[i + 1]) of the arrays after it)
-//   counts[N]                           the unigram count of each token id
+//   "ROZLM 2\n", then the sizes: tokens N, string bytes S, hash slots H (a
+//   power of two), pairs B, triple histories M, triples T, the sum of the
+//   unigram counts (two words, low first); the floats: the unigram's sum,
+//   discount and mass (kneser_ney.h), the pairs' discounts D1,
+//   D2, D3+, the triples'; then the arrays (a range is [begin[i],
+//   begin[i + 1]) of the arrays after it)
+//   counts[N], continuation[N]          each token's unigram count, and the
+//                                       tokens seen before it
 //   text_begin[N+1], text[S] (padded)   each token's bytes
 //   slots[H]                            a token id or 0xFFFFFFFF, open
 //                                       addressing by TokenHash
-//   pair_begin[N+1], pair_sum[N]        per first token: its followers' range
-//   pair_next[B], pair_count[B]         and the sum of their counts; the
-//                                       followers sorted by id
+//   pair_begin[N+1], pair_sum[N],       per first token: its followers'
+//   pair_mass[N] (floats)               range, their counts' sum and the
+//                                       mass the discounts took
+//   pair_next[B], pair_count[B]         the followers sorted by id, with
+//                                       their continuation counts
 //   second_begin[N+1], second[M]        per token h2: the histories (h2, h1)
 //                                       of the triples, by h1 in rising order
-//   triple_begin[M+1], triple_sum[M]    per history, as for the pairs
+//   triple_begin[M+1], triple_sum[M],   per history, as for the pairs (the
+//   triple_mass[M]                      sum is the pair's count)
 //   triple_next[T], triple_count[T]
 //
 //   const std::string image = MakeModelImage("že\t9\n", ",\tže\t5\n", "");
 //   ModelImage::Read(image).tokens == 4  // <s>, <num>, že and ","
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -38,6 +47,11 @@ public:
     Words(const char* data, std::uint32_t size) : data_(data), size_(size) {}
     std::uint32_t operator[](std::uint32_t i) const noexcept {
         std::uint32_t value;
+        std::memcpy(&value, data_ + std::size_t{i} * 4, 4);
+        return value;
+    }
+    float Float(std::uint32_t i) const noexcept {
+        float value;
         std::memcpy(&value, data_ + std::size_t{i} * 4, 4);
         return value;
     }
@@ -67,12 +81,14 @@ private:
 struct ModelImage {
     std::uint32_t tokens = 0;
     double total = 0;  // the unigram counts' sum, plus one per token and one
-    Words counts, text_begin;
+    float unigram_sum = 0, unigram_discount = 0, unigram_mass = 0, unknown_left = 0;
+    std::array<float, 4> pair_discounts{}, triple_discounts{};  // for counts 0, 1, 2, 3+
+    Words counts, continuation, text_begin;
     const char* text = nullptr;
     Words slots;
-    Words pair_begin, pair_sum, pair_next, pair_count;
+    Words pair_begin, pair_sum, pair_mass, pair_next, pair_count;
     Words second_begin, second;
-    Words triple_begin, triple_sum, triple_next, triple_count;
+    Words triple_begin, triple_sum, triple_mass, triple_next, triple_count;
 
     std::string_view Text(std::uint32_t id) const noexcept {
         return {text + text_begin[id], text_begin[id + 1] - text_begin[id]};

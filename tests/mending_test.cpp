@@ -149,7 +149,7 @@ constexpr const char* kUnigrams = "že\t50\nze\t40\nto\t30\n,\t20\nvím\t5\nvim\
 constexpr const char* kBigrams = ",\tže\t15\n,\tze\t1\nze\tto\t2\nže\tto\t3\n<s>\tvím\t4\n";
 constexpr const char* kTrigrams = "<s>\tvím\t,\t3\n";
 
-TEST(MendingLanguageModel, WittenBellIsADistribution) {
+TEST(MendingLanguageModel, KneserNeyIsADistribution) {
     const LanguageModel lm(kUnigrams, kBigrams, kTrigrams);
     const char* tokens[] = {"<s>", "<num>", "že", "ze", "to", ",", "vím", "vim"};
     struct Case {
@@ -176,8 +176,10 @@ TEST(MendingLanguageModel, ContextOrdersCandidates) {
     const TokenId comma = lm.Find(",");
     EXPECT_GT(lm.Score(lm.Find("že"), kStart, comma), lm.Score(lm.Find("ze"), kStart, comma));
     EXPECT_GT(lm.Score(lm.Find("vím"), kStart, kStart), lm.Score(lm.Find("vim"), kStart, kStart));
-    // Unknown tokens are rarer than anything seen, and an unknown history backs off.
-    EXPECT_LT(lm.Score(kUnknown, kStart, kStart), lm.Score(lm.Find("vim"), kStart, kStart));
+    // Unknown tokens are rarer than one seen after another, and an unknown
+    // history backs off.
+    EXPECT_LT(lm.Score(kUnknown, kStart, kStart), lm.Score(lm.Find("vím"), kStart, kStart));
+    EXPECT_LT(lm.Score(kUnknown, kStart, kStart), lm.Score(lm.Find("ze"), kStart, kStart));
     EXPECT_DOUBLE_EQ(lm.Score(lm.Find("to"), kStart, kUnknown),
                      lm.Score(lm.Find("to"), kStart, kStart));
     // Lines that do not parse are skipped.

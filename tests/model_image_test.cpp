@@ -22,6 +22,9 @@ constexpr const char* kUnigrams = "a\t3\nb\t1\nc\t2\n";
 constexpr const char* kBigrams = "a\tb\t2\na\tc\t1\n<s>\ta\t4\n";
 constexpr const char* kTrigrams = "<s>\ta\tb\t2\na\tb\tz\t5\n";
 
+// The header's words after the magic: the sizes, the smoothing's sums and discounts.
+constexpr std::size_t kHeader = 18;
+
 // Reads a little-endian word of an image.
 std::uint32_t WordAt(const std::string& image, std::size_t index) {
     std::uint32_t value;
@@ -77,8 +80,13 @@ TEST(MendingModelImage, ReadInPlaceScoresAsTheTextTables) {
             EXPECT_GT(model.Score(w, context), model.Score(w, kStart, kStart));
         }
     }
-    // Without followers the unigram alone: (count + 1) / (6 counted + 6 ids + 1).
-    EXPECT_EQ(read.Score(read.Find("b"), read.Find("a"), read.Find("c")), std::log(2.0 / 13));
+    // Without followers the unigram alone: "b" seen after one token, the
+    // continuation counts 1, 1, 1 a plain half discounted, the word counts
+    // 3/7 of what is left (floor), (count + 1) / (6 counted + 6 ids + 1),
+    // and the unknown token 0.2 of a half.
+    const double floor = 1.5 * 0.3 / 0.7;
+    EXPECT_NEAR(read.Score(read.Find("b"), read.Find("a"), read.Find("c")),
+                std::log((0.5 + floor * 2 / 13) / (1.5 + floor + 0.1)), 1e-6);
     EXPECT_EQ(read.Find("z"), 5u);
     EXPECT_EQ(read.Count(read.Find("z")), 0u);
     EXPECT_EQ(read.Find("y"), kUnknown);
@@ -89,9 +97,10 @@ TEST(MendingModelImage, DamagedBytesRefused) {
     ASSERT_NO_THROW(LanguageModel::FromImage(image));
     const std::uint32_t n = WordAt(image, 0), text = WordAt(image, 1), slots = WordAt(image, 2);
     // Where the first pair's follower lies ("a" after "<s>"), past the magic: the header, counts,
-    // text_begin, the padded text, the slots, pair_begin and pair_sum.
+    // continuation counts, text_begin, the padded text, the slots, pair_begin, pair_sum and
+    // pair_mass.
     const std::size_t first_follower =
-        4 * (8 + n + (n + 1) + slots + (n + 1) + n) + (text + 3) / 4 * 4;
+        4 * (kHeader + 2 * n + (n + 1) + slots + (n + 1) + 2 * n) + (text + 3) / 4 * 4;
     ASSERT_EQ(WordAt(image, first_follower / 4),
               LanguageModel(kUnigrams, kBigrams, kTrigrams).Find("a"));
     struct Case {
@@ -101,12 +110,20 @@ TEST(MendingModelImage, DamagedBytesRefused) {
     std::string follower_out_of_range = image;
     follower_out_of_range[8 + first_follower] = '\x7f';
     std::string another_magic = image;
-    another_magic[6] = '2';
+    another_magic[6] = '1';  // the image before the smoothing's counts
     std::string more_tokens = image;
     ++more_tokens[8];
     // Every slot of the token table taken: a lookup would never end.
     std::string slots_full = image;
-    const std::size_t slots_at = 8 + 4 * (8 + n + (n + 1)) + (text + 3) / 4 * 4;
+    const std::size_t slots_at = 8 + 4 * (kHeader + 2 * n + (n + 1)) + (text + 3) / 4 * 4;
+    // A mass that is not a number (the first pair history's, after the
+    // slots and pair_begin, pair_sum).
+    std::string mass_not_a_number = image;
+    const std::size_t mass_at = slots_at + 4 * (slots + (n + 1) + n);
+    float mass;
+    std::memcpy(&mass, image.data() + mass_at, 4);
+    ASSERT_GT(mass, 0);
+    mass_not_a_number.replace(mass_at, 4, std::string("\x00\x00\xc0\x7f", 4));
     for (std::size_t i = 0; i < slots; ++i)
         slots_full.replace(slots_at + 4 * i, 4, std::string(4, '\0'));
     const Case cases[] = {
@@ -118,6 +135,7 @@ TEST(MendingModelImage, DamagedBytesRefused) {
         {"a_size_that_does_not_add_up", more_tokens},
         {"a_follower_out_of_range", follower_out_of_range},
         {"no_free_slot_for_a_lookup", slots_full},
+        {"a_mass_that_is_not_a_number", mass_not_a_number},
         {"text_tables_instead", std::string(kUnigrams)},
     };
     for (const Case& c : cases) {
