@@ -240,11 +240,11 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
             bool inStep = false;
             for (; j < limit; ++j) {
                 step = walk.Step(step, fold[j]);
-                if (step >= endsFrom) Found(static_cast<std::uint16_t>(step), j + 1, first);
                 if (states[j] == step) {
                     inStep = true;
                     break;
                 }
+                if (step >= endsFrom) Found(static_cast<std::uint16_t>(step), j + 1, first);
                 states[j] = static_cast<std::uint16_t>(step);
             }
             // Not in step at the next replacement: the walk goes on into it.
