@@ -607,6 +607,25 @@ Vocabulary OneGroup(std::vector<GroupRule> rules, bool automaton) {
     return Vocabulary(std::move(store));
 }
 
+// `rules` as one group, with its automaton or without, give the model's
+// output on `text` forward (three seeds) and backward, lowered first and as
+// it is.
+void ExpectSameInOneGroup(const std::vector<GroupRule>& rules, const std::string& text,
+                          bool automaton) {
+    const Vocabulary v = OneGroup(rules, automaton);
+    const auto& stages = v.compiled.Reverse().Set()->Stages();
+    ASSERT_EQ(stages.size(), 1u);
+    EXPECT_EQ(stages[0].Group->Patterns().Built(), automaton);
+    TransformSettings s = testing::RulesOnly();
+    for (std::uint32_t seed = 0; seed < 3; ++seed) {
+        ASSERT_TRUE(SameMangle(text, s, seed, v));
+    }
+    for (const bool lower : {true, false}) {
+        s.LowerCaseFirst = lower;
+        ASSERT_TRUE(SameRestore(text, s, v));
+    }
+}
+
 TEST(Differential, IndependentRulesAtTheEndOfAGroup) {
     // Rules at the end of a group that make no occurrence of one another
     // replace all their occurrences at once, unless two overlap.
@@ -727,19 +746,7 @@ TEST(Differential, RuleSearchAndMovingBounds) {
     for (const bool automaton : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (automaton ? ", through the automaton" : ""));
-            const Vocabulary v = OneGroup(c.rules, automaton);
-            const auto& stages = v.compiled.Reverse().Set()->Stages();
-            ASSERT_EQ(stages.size(), 1u);
-            EXPECT_EQ(stages[0].Group->Patterns().Built(), automaton);
-            TransformSettings s = testing::RulesOnly();
-            for (std::uint32_t seed = 0; seed < 3; ++seed) {
-                ASSERT_TRUE(SameMangle(c.text, s, seed, v));
-            }
-            // Lowered first, and as it is.
-            for (const bool lower : {true, false}) {
-                s.LowerCaseFirst = lower;
-                ASSERT_TRUE(SameRestore(c.text, s, v));
-            }
+            ExpectSameInOneGroup(c.rules, c.text, automaton);
         }
     }
 }
@@ -775,15 +782,7 @@ TEST(Differential, ScanResumedWhereARuleWrote) {
     for (const bool automaton : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (automaton ? ", through the automaton" : ""));
-            const Vocabulary v = OneGroup(c.rules, automaton);
-            const auto& stages = v.compiled.Reverse().Set()->Stages();
-            ASSERT_EQ(stages.size(), 1u);
-            EXPECT_EQ(stages[0].Group->Patterns().Built(), automaton);
-            const TransformSettings s = testing::RulesOnly();
-            for (std::uint32_t seed = 0; seed < 3; ++seed) {
-                ASSERT_TRUE(SameMangle(c.text, s, seed, v));
-            }
-            ASSERT_TRUE(SameRestore(c.text, s, v));
+            ExpectSameInOneGroup(c.rules, c.text, automaton);
         }
     }
 }
