@@ -607,6 +607,25 @@ Vocabulary OneGroup(std::vector<GroupRule> rules, bool automaton) {
     return Vocabulary(std::move(store));
 }
 
+// `rules` as one group, with its automaton or without, give the model's
+// output on `text` forward (three seeds) and backward, lowered first and as
+// it is.
+void ExpectSameInOneGroup(const std::vector<GroupRule>& rules, const std::string& text,
+                          bool automaton) {
+    const Vocabulary v = OneGroup(rules, automaton);
+    const auto& stages = v.compiled.Reverse().Set()->Stages();
+    ASSERT_EQ(stages.size(), 1u);
+    EXPECT_EQ(stages[0].Group->Patterns().Built(), automaton);
+    TransformSettings s = testing::RulesOnly();
+    for (std::uint32_t seed = 0; seed < 3; ++seed) {
+        ASSERT_TRUE(SameMangle(text, s, seed, v));
+    }
+    for (const bool lower : {true, false}) {
+        s.LowerCaseFirst = lower;
+        ASSERT_TRUE(SameRestore(text, s, v));
+    }
+}
+
 TEST(Differential, IndependentRulesAtTheEndOfAGroup) {
     // Rules at the end of a group that make no occurrence of one another
     // replace all their occurrences at once, unless two overlap.
@@ -727,19 +746,43 @@ TEST(Differential, RuleSearchAndMovingBounds) {
     for (const bool automaton : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (automaton ? ", through the automaton" : ""));
-            const Vocabulary v = OneGroup(c.rules, automaton);
-            const auto& stages = v.compiled.Reverse().Set()->Stages();
-            ASSERT_EQ(stages.size(), 1u);
-            EXPECT_EQ(stages[0].Group->Patterns().Built(), automaton);
-            TransformSettings s = testing::RulesOnly();
-            for (std::uint32_t seed = 0; seed < 3; ++seed) {
-                ASSERT_TRUE(SameMangle(c.text, s, seed, v));
-            }
-            // Lowered first, and as it is.
-            for (const bool lower : {true, false}) {
-                s.LowerCaseFirst = lower;
-                ASSERT_TRUE(SameRestore(c.text, s, v));
-            }
+            ExpectSameInOneGroup(c.rules, c.text, automaton);
+        }
+    }
+}
+
+TEST(Differential, ScanResumedWhereARuleWrote) {
+    // After a rule writes, the scan resumes at each replacement and stops at
+    // the first byte after it whose step is the one recorded for the old
+    // text: what ends from there on ended there before.
+    struct Case {
+        const char* name;
+        std::vector<GroupRule> rules;
+        std::string text;
+    };
+    std::string dense;  // replacements 0 to 9 bytes apart, many to a piece
+    for (std::size_t k = 0; k < 400; ++k) {
+        const char* const kinds[] = {"wa", "wad ", "waed", "waeve", "wawad "};
+        dense += std::string(k % 10, 'e') + kinds[k % 5];
+    }
+    const std::vector<Case> cases = {
+        {"a later pattern over the replacement's end by the old bytes, ending further on",
+         {{"ale ", "ae "}, {"e moc", "E MOC"}, {"ae", "ale"}},
+         "ale moc, ale  moc ale mo ALE MOC"},
+        {"later patterns that the replacement and the bytes after it make",
+         {{"wa", "v"}, {"ved", "věd"}, {"vd ", "!"}, {"eve", "EVE"}},
+         dense},
+        {"a scan that runs on into the next replacement",
+         {{"xy", "ab"}, {"babab", "-"}, {"bab", "+"}},
+         "xyxyxy xybxybxy axyxyxya xyxy\nbxybxyb"},
+        {"a replacement whose step is at once the old one",
+         {{"ys", "js"}, {"sj", "S"}, {"jst", "J"}},
+         "yst ysj yys sys ysys"},
+    };
+    for (const bool automaton : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (automaton ? ", through the automaton" : ""));
+            ExpectSameInOneGroup(c.rules, c.text, automaton);
         }
     }
 }

@@ -145,6 +145,8 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
         // like one are compared (the buffers' slack covers the last block's
         // overhang).
         const std::size_t end = last + anchor + 1;
+        const bool oneAscii =
+            len == 1 && !rule.ByChance && static_cast<unsigned char>(anchorByte) < 0x80;
         constexpr std::size_t kBlocks = 32;
         std::uint64_t masks[kBlocks];
         for (std::size_t i = from + anchor; i < end; i += 64 * kBlocks) {
@@ -153,6 +155,16 @@ void GroupRewriter::FindMatches(const CompiledRule& rule, std::size_t from, std:
                                            rule.Fold[rule.Second], blocks, masks);
             const std::size_t cut = (end - i) % 64;
             if (blocks * 64 > end - i) masks[blocks - 1] &= (std::uint64_t{1} << cut) - 1;
+            if (oneAscii) {
+                // Every place is an occurrence of its own: one ASCII byte
+                // starts and ends a character wherever it stands.
+                for (; full != 0; full &= full - 1) {
+                    const std::size_t base = i + 64 * static_cast<std::size_t>(__builtin_ctz(full));
+                    for (std::uint64_t mask = masks[(base - i) / 64]; mask != 0; mask &= mask - 1)
+                        matches_.push_back(base + static_cast<std::size_t>(__builtin_ctzll(mask)));
+                }
+                continue;
+            }
             // Only the blocks that hold a place, and in each the places from
             // the end of the last occurrence taken on.
             for (; full != 0; full &= full - 1) {

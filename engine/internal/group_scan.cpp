@@ -197,10 +197,13 @@ void GroupRewriter::ScanAll(std::size_t first) {
 }
 
 // After rule `rule` wrote its replacements (matches_, now at their new places):
-// resumes the scan at each replacement from the state before it and runs on
-// until the state is again the one recorded for the old text and too shallow
-// to reach back into the replacement. Every occurrence that holds a byte of a
-// replacement is found on the way; all others were there before.
+// resumes the scan at each replacement from the step before it, walks the
+// replacement, and runs on until the step is again the one recorded there
+// for the old text. From there on every step is the old one (a step depends
+// only on the step before and the byte), and so is every pattern that ends:
+// one that shares a byte with the replacement and ends after that point ended
+// there before too, over the same bytes, and was found then. Every new
+// occurrence is found on the way; the steps are the text's again.
 void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
     const RuleGroup& group = *group_;
     if (!group.Patterns().Built()) {
@@ -211,35 +214,42 @@ void GroupRewriter::Rescan(std::size_t rule, std::size_t first) {
     const std::size_t len = compiled.Fold.size();
     const std::size_t rlen = compiled.Replacement.size();
     const std::size_t count = matches_.size();
+    const std::size_t* matches = matches_.data();
     auto startOf = [&](std::size_t k) {
-        return rlen >= len ? matches_[k] + k * (rlen - len) : matches_[k] - k * (len - rlen);
+        return rlen >= len ? matches[k] + k * (rlen - len) : matches[k] - k * (len - rlen);
     };
     const char* fold = Fold();
     std::uint16_t* states = steps_.data();
-    auto nextStart = [&](std::size_t k) { return k + 1 < count ? startOf(k + 1) : kNowhere; };
+    const std::size_t size = size_;
     const std::size_t endsFrom = group.Patterns().EndsFrom();
+    const Automaton::Walker walk = group.Patterns().Walk();
     std::size_t k = 0;
     while (k < count) {
         std::size_t j = startOf(k);
-        std::size_t replacementEnd = j + rlen;
-        std::size_t next = nextStart(k);
         std::size_t step = j > 0 ? states[j - 1] : 0;
-        const Automaton::Walker walk = group.Patterns().Walk();
-        for (; j < size_; ++j) {
-            if (j == next) {
-                ++k;  // the scan has reached the next replacement
-                replacementEnd = j + rlen;
-                next = nextStart(k);
+        for (;;) {
+            // Replacement k itself: no step there is comparable with the old.
+            for (const std::size_t end = j + rlen; j < end; ++j) {
+                step = walk.Step(step, fold[j]);
+                if (step >= endsFrom) Found(static_cast<std::uint16_t>(step), j + 1, first);
+                states[j] = static_cast<std::uint16_t>(step);
             }
-            step = walk.Step(step, fold[j]);
-            const auto recorded = static_cast<std::uint16_t>(step);
-            if (step >= endsFrom) Found(recorded, j + 1, first);
-            const bool inStep = j >= replacementEnd && states[j] == recorded &&
-                                group.Patterns().Depth(recorded) <= j + 1 - replacementEnd;
-            states[j] = recorded;
-            if (inStep) break;
+            ++k;
+            // Then the old text up to the next replacement, until in step.
+            const std::size_t limit = k < count ? startOf(k) : size;
+            bool inStep = false;
+            for (; j < limit; ++j) {
+                step = walk.Step(step, fold[j]);
+                if (states[j] == step) {
+                    inStep = true;
+                    break;
+                }
+                if (step >= endsFrom) Found(static_cast<std::uint16_t>(step), j + 1, first);
+                states[j] = static_cast<std::uint16_t>(step);
+            }
+            // Not in step at the next replacement: the walk goes on into it.
+            if (inStep || k >= count) break;
         }
-        ++k;
     }
 }
 
