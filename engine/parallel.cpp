@@ -191,9 +191,9 @@ void ParallelStream::Run::Dispatch(std::size_t end, std::string_view& chunk, boo
         lock.unlock();
         RunTask(*b);
     } else {
-        tasks_.push_back(b);
+        const bool wake = Queue(b);
         lock.unlock();
-        wake_.notify_one();
+        if (wake) wake_.notify_one();
     }
 }
 
