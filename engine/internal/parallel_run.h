@@ -47,7 +47,8 @@ public:
 private:
     enum class State { Rules, Committable, Case, Done };
 
-    static void Put(const Output& out, std::string_view text) {
+    // Hands `text` on; the Output may take it.
+    static void Put(const Output& out, std::string& text) {
         if (!text.empty()) out(text);
     }
 
