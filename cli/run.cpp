@@ -49,7 +49,7 @@ void Rewrite(const Options& options, int stdin_fd, int stdout_fd, int stderr_fd)
     // and holds the blocks' threads back.
     const bool behind = transformer.Parallel() && !options.fix && WorthAThread(stdout_fd);
     OutputWriter output(stdout_fd, options.encoding, behind);
-    const ParallelStream::Output write = [&output](std::string_view piece) { output.Write(piece); };
+    const ParallelStream::Output write = [&output](std::string& piece) { output.Take(piece); };
     // Input that pauses (a pipe, a terminal) gets the output of what came so
     // far, as one thread gives it at once.
     if (transformer.Parallel()) input.OnPause([&] { transformer.Flush(write); });
@@ -65,9 +65,11 @@ void Rewrite(const Options& options, int stdin_fd, int stdout_fd, int stderr_fd)
         throw;
     }
     if (input.ByteOrderMark()) output.Prefix(kByteOrderMark);
+    // The stream's last blocks go out as the others did; the dictionary's
+    // last line after the words it mended.
     std::string result;
     std::string explain;
-    transformer.Finish(ParallelStream::AppendTo(result), explain);
+    transformer.Finish(options.fix ? ParallelStream::AppendTo(result) : write, explain);
     if (!explain.empty())
         Report(stderr_fd, "mended words:\n" + explain.substr(0, explain.size() - 1));
     output.Write(result);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/writer.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,15 +31,60 @@ std::string EncodeOutput(std::string_view text, Encoding encoding, std::size_t o
     return std::move(encoded.text);
 }
 
+namespace {
+
+// A write that failed with `error`: thrown, unless a signal interrupted it
+// (the caller writes again).
+void ThrowUnlessInterrupted(int error) {
+    if (error == EPIPE) throw OutputClosed();
+    if (error != EINTR) {
+        throw Failure(i18n::Format(i18n::Tr("write error: %s"), {std::strerror(error)}));
+    }
+}
+
+// Pieces given to one writev.
+constexpr std::size_t kPiecesAtOnce = 64;
+
+}  // namespace
+
 void WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (errno == EPIPE) {
-            throw OutputClosed();
-        } else if (errno != EINTR) {
-            throw Failure(i18n::Format(i18n::Tr("write error: %s"), {std::strerror(errno)}));
+        } else {
+            ThrowUnlessInterrupted(errno);
+        }
+    }
+}
+
+void WriteAll(int fd, std::span<const std::string> pieces) {
+    std::size_t first = 0;  // the next byte to write: pieces[first][offset]
+    std::size_t offset = 0;
+    while (true) {
+        iovec parts[kPiecesAtOnce];
+        int count = 0;
+        for (std::size_t i = first; i < pieces.size() && count < std::ssize(parts); ++i) {
+            const std::size_t skip = i == first ? offset : 0;
+            if (pieces[i].size() == skip) continue;
+            // writev only reads the bytes.
+            parts[count++] = {const_cast<char*>(pieces[i].data() + skip), pieces[i].size() - skip};
+        }
+        if (count == 0) return;
+        const ssize_t n = writev(fd, parts, count);
+        if (n < 0) {
+            ThrowUnlessInterrupted(errno);
+            continue;
+        }
+        for (auto left = static_cast<std::size_t>(n); first < pieces.size();) {
+            const std::size_t rest = pieces[first].size() - offset;
+            if (left < rest) {
+                offset += left;
+                break;
+            }
+            left -= rest;
+            ++first;
+            offset = 0;
         }
     }
 }
@@ -48,6 +94,15 @@ OutputWriter::OutputWriter(int fd, Encoding encoding, bool behind) : fd_(fd), en
 }
 
 void OutputWriter::Write(std::string_view text) { Emit(text); }
+
+void OutputWriter::Take(std::string& text) {
+    if (!behind_ || encoding_ != Encoding::Utf8 || text.empty()) {
+        Emit(text);
+        return;
+    }
+    SendPrefix();
+    behind_->Take(text);
+}
 
 void OutputWriter::Finish() {
     SendPrefix();

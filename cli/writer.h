@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ std::string EncodeOutput(std::string_view text, Encoding encoding, std::size_t o
 // Writes all of `bytes`, retrying short writes; throws OutputClosed for a
 // closed pipe (EPIPE) and Failure on any other write error (a full disk).
 void WriteAll(int fd, std::string_view bytes);
+// As WriteAll, the pieces one after another, many in one system call.
+void WriteAll(int fd, std::span<const std::string> pieces);
 
 // Encodes and writes the engine's output as it comes: each completed stretch
 // at once, so that nothing grows with the length of a line. For Windows-1250 a
@@ -34,6 +37,7 @@ void WriteAll(int fd, std::string_view bytes);
 // what was written by then is all written when the writer goes.
 //   OutputWriter out(1, Encoding::Utf8, /*behind=*/true);
 //   out.Write("ahoj");  // copied, on its way
+//   out.Take(piece);    // piece's buffer on its way, another one in its place
 //   out.Finish();       // written
 class OutputWriter {
 public:
@@ -44,6 +48,9 @@ public:
 
     // Writes `text`.
     void Write(std::string_view text);
+    // Writes `text`, whose buffer it may take (behind, in UTF-8: with no
+    // copy), leaving another string in its place.
+    void Take(std::string& text);
     // Writes what is left: the prefix if not yet written, and a character
     // still held.
     void Finish();

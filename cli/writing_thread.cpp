@@ -13,17 +13,65 @@ bool WorthAThread(int fd) {
     return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
 }
 
+namespace {
+
+// Pieces larger than this are queued as they are; smaller ones written by
+// Write are gathered into the piece before them.
+constexpr std::size_t kGather = std::size_t{64} << 10;
+
+// Written pieces kept to be given back by Take.
+constexpr std::size_t kSpares = 16;
+
+}  // namespace
+
 WritingThread::WritingThread(int fd) : fd_(fd), thread_([this] { Work(); }) {}
 
 WritingThread::~WritingThread() { End(); }
 
-void WritingThread::Write(std::string_view bytes) {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return filling_.size() < kRoom || error_; });
+void WritingThread::WaitForRoom(std::unique_lock<std::mutex>& lock) {
+    room_.wait(lock, [&] { return waiting_ < kRoom || error_; });
     if (error_) std::rethrow_exception(error_);
-    filling_.append(bytes);
+}
+
+// Under the lock, which it releases: queues `bytes` and wakes the thread
+// when it may be waiting for them.
+void WritingThread::Queue(std::unique_lock<std::mutex>& lock, std::string&& bytes) {
+    waiting_ += bytes.size();
+    filling_.push_back(std::move(bytes));
+    const bool first = filling_.size() == 1;
     lock.unlock();
-    filled_.notify_one();
+    if (first) filled_.notify_one();
+}
+
+// Under the lock: a string written before, emptied, or a new one.
+std::string WritingThread::Spare() {
+    if (spare_.empty()) return {};
+    std::string spare = std::move(spare_.back());
+    spare_.pop_back();
+    return spare;
+}
+
+void WritingThread::Write(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::unique_lock lock(mutex_);
+    WaitForRoom(lock);
+    if (!filling_.empty() && filling_.back().size() < kGather) {
+        filling_.back().append(bytes);
+        waiting_ += bytes.size();
+        return;
+    }
+    std::string piece = Spare();
+    piece.assign(bytes);
+    Queue(lock, std::move(piece));
+}
+
+void WritingThread::Take(std::string& bytes) {
+    if (bytes.empty()) return;
+    std::unique_lock lock(mutex_);
+    WaitForRoom(lock);
+    std::string taken = std::move(bytes);
+    bytes = Spare();
+    Queue(lock, std::move(taken));
 }
 
 void WritingThread::Finish() {
@@ -47,6 +95,7 @@ void WritingThread::Work() {
         filled_.wait(lock, [&] { return !filling_.empty() || ending_; });
         if (filling_.empty()) return;
         writing_.swap(filling_);
+        waiting_ = 0;
         const bool failed = error_ != nullptr;
         lock.unlock();
         room_.notify_one();
@@ -58,8 +107,13 @@ void WritingThread::Work() {
                 error = std::current_exception();
             }
         }
-        writing_.clear();
         lock.lock();
+        for (std::string& piece : writing_) {
+            if (spare_.size() == kSpares) break;
+            piece.clear();
+            spare_.push_back(std::move(piece));
+        }
+        writing_.clear();
         if (error) {
             error_ = error;
             room_.notify_one();

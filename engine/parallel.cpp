@@ -123,7 +123,10 @@ void ParallelStream::Run::Finish(const Output& out) {
         Dispatch(pending_.size(), none, true);
         Collect(out, true);
     }
-    if (!caseChange_) Put(out, opening_.Ending);
+    if (!caseChange_) {
+        std::string ending = opening_.Ending;
+        Put(out, ending);
+    }
 }
 
 TransformStream ParallelStream::Run::StartSingle() {
@@ -191,9 +194,9 @@ void ParallelStream::Run::Dispatch(std::size_t end, std::string_view& chunk, boo
         lock.unlock();
         RunTask(*b);
     } else {
-        tasks_.push_back(b);
+        const bool wake = Queue(b);
         lock.unlock();
-        wake_.notify_one();
+        if (wake) wake_.notify_one();
     }
 }
 
@@ -356,7 +359,7 @@ void ParallelStream::Flush(const Output& out) { run_->Flush(out); }
 void ParallelStream::Finish(const Output& out) { run_->Finish(out); }
 
 ParallelStream::Output ParallelStream::AppendTo(std::string& out) {
-    return [&out](std::string_view piece) { out.append(piece); };
+    return [&out](std::string& piece) { out.append(piece); };
 }
 
 }  // namespace roz

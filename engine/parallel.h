@@ -85,11 +85,14 @@ public:
     ParallelStream(ParallelStream&&) noexcept;
     ParallelStream& operator=(ParallelStream&&) noexcept;
 
-    // The output goes to an Output piece by piece, in order: a block's
-    // output straight from its buffer, with no copy.
-    //   mangle.Feed(chunk, [&](std::string_view piece) { Write(piece); });
+    // The output goes to an Output piece by piece, in order, none empty: a
+    // block's output in the block's own buffer, which the Output may take
+    // (move or swap it out, leaving any string in its place, which the
+    // stream empties and uses again), so that no byte is copied on its way.
+    //   mangle.Feed(chunk, [&](std::string& piece) { Write(piece); });
+    //   mangle.Feed(chunk, [&](std::string& piece) { queue.push_back(std::move(piece)); });
     //   mangle.Feed(chunk, ParallelStream::AppendTo(out));  // appended to a string
-    using Output = std::function<void(std::string_view)>;
+    using Output = std::function<void(std::string& piece)>;
     static Output AppendTo(std::string& out);
 
     // Takes the next chunk and hands on the output of the blocks finished so

@@ -50,16 +50,20 @@ const Small& SmallTable() {
 }
 
 // How the output is taken: appended to a string (ParallelStream::AppendTo), or
-// handed on piece by piece, none empty.
+// handed on piece by piece, none empty, each taken from the stream.
 enum class Take { Appended, Pieces };
 
 // Feeds `text` in chunks of `chunk` bytes (0: whole) and finishes.
 std::string Drain(ParallelStream& stream, const std::string& text, std::size_t chunk,
                   Take take = Take::Appended) {
     std::string out;
-    const ParallelStream::Output pieces = [&out](std::string_view piece) {
+    // Each piece taken, as kudrnej's writing thread takes it, so that a
+    // buffer the stream used again before it was emptied would show.
+    const ParallelStream::Output pieces = [&out](std::string& piece) {
         EXPECT_FALSE(piece.empty());
-        out.append(piece);
+        std::string taken = std::move(piece);
+        out.append(taken);
+        piece = "left";
     };
     if (chunk == 0) chunk = text.size() + 1;
     for (std::size_t at = 0; at < text.size(); at += chunk) {

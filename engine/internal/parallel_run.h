@@ -47,7 +47,8 @@ public:
 private:
     enum class State { Rules, Committable, Case, Done };
 
-    static void Put(const Output& out, std::string_view text) {
+    // Hands `text` on; the Output may take it.
+    static void Put(const Output& out, std::string& text) {
         if (!text.empty()) out(text);
     }
 
@@ -103,6 +104,8 @@ private:
     void RunTask(Block& block);
     bool TakeUp(std::unique_lock<std::mutex>& lock, Block* mine);
     void Work();
+    bool Queue(Block* task);
+    bool WakeNext();
     void Rewrite(Block& block) const;
     void ChangeCase(Block& block) const;
 
@@ -139,6 +142,8 @@ private:
     std::uint64_t position_ = 0;       // characters before the next block to take up
     bool takingUp_ = false;            // a thread is in TakeUp
     std::size_t doneCount_ = 0;        // blocks done so far
+    unsigned idle_ = 0;                // threads waiting for a task
+    bool waking_ = false;              // a thread was woken and has not looked yet
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };

@@ -99,8 +99,7 @@ bool ParallelStream::Run::TakeUp(std::unique_lock<std::mutex>& lock, Block* mine
             lock.unlock();
             RunTask(block);
             lock.lock();
-        } else {
-            tasks_.push_back(&block);
+        } else if (Queue(&block)) {
             wake_.notify_one();
         }
     }
@@ -108,14 +107,39 @@ bool ParallelStream::Run::TakeUp(std::unique_lock<std::mutex>& lock, Block* mine
     return caseNow;
 }
 
+// Under the lock: queues a task; true when the caller is to wake a thread
+// for it (after the lock, if it can).
+bool ParallelStream::Run::Queue(Block* task) {
+    tasks_.push_back(task);
+    return WakeNext();
+}
+
+// Under the lock: a thread is to be woken for the tasks queued. One is
+// woken at a time, and it wakes the next if tasks are still queued once
+// it has taken one: the calling thread, which queues a block for each
+// 128 KiB it reads, then seldom wakes a thread itself, and never waits
+// inside the wake-up for the threads that another one woke.
+bool ParallelStream::Run::WakeNext() {
+    if (tasks_.empty() || idle_ == 0 || waking_) return false;
+    waking_ = true;
+    return true;
+}
+
 void ParallelStream::Run::Work() {
     std::unique_lock lock(mutex_);
     while (true) {
-        wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+        while (!stop_ && tasks_.empty()) {
+            ++idle_;
+            wake_.wait(lock);
+            --idle_;
+            waking_ = false;
+        }
         if (stop_) return;
         Block* task = tasks_.front();
         tasks_.pop_front();
+        const bool next = WakeNext();
         lock.unlock();
+        if (next) wake_.notify_one();
         RunTask(*task);
         lock.lock();
     }
