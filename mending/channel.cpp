@@ -111,11 +111,11 @@ bool HasAccent(std::string_view word) {
 
 bool HasChatMark(std::string_view word, bool strong) {
     const std::string lower = LowerWord(word);
-    if (!strong && (lower.find_first_of("wqx") != std::string::npos ||
-                    lower.find("sh") != std::string::npos)) {
+    if (!strong &&
+        (lower.find_first_of("qx") != std::string::npos || lower.find("sh") != std::string::npos)) {
         return true;
     }
-    if (lower.find("cz") != std::string::npos) return true;
+    if (lower.find('w') != std::string::npos || lower.find("cz") != std::string::npos) return true;
     for (std::size_t i = 2; i < lower.size(); ++i)
         if (lower[i] == lower[i - 1] && lower[i] == lower[i - 2] &&
             static_cast<unsigned char>(lower[i]) < 0x80) {

@@ -42,8 +42,9 @@ double Channel(const Differences& differences, const Writing& writing, bool rows
 double ReadingCost(bool rows, const Writing& writing) noexcept;
 
 // True for a word (as typed, with its case) that shows a chat mark: mixed
-// case, a tripled letter, cz; unless `strong`, w, x, q or sh too, which
-// foreign and some Czech words have as well ("wallpaper", "box", "shoda").
+// case, a tripled letter, cz, w; unless `strong`, x, q or sh too, which
+// foreign and some Czech words have as well ("box", "shoda", "quiz").
+//   HasChatMark("shell") and !HasChatMark("shell", true); HasChatMark("wiz", true)
 bool HasChatMark(std::string_view word, bool strong = false);
 
 // True when `word` has a letter with an accent.

@@ -55,12 +55,14 @@ double ChannelOf(const Candidate& c, bool rows_differ, const Writing& writing) {
 }
 
 // How the word is written: the line's way, and chat where the word itself
-// shows a chat mark.
+// shows a chat mark. In a line typed without accents only a strong mark
+// tells that the accents were written out ("shell" of a manual says
+// nothing about the words beside it, nor about its own letters).
 Writing WritingOf(std::string_view word, const Writing& line) {
     Writing writing = line;
     if (!writing.chatty && HasChatMark(word)) {
         writing.chatty = true;
-        writing.stripped = false;
+        if (!line.stripped || HasChatMark(word, true)) writing.stripped = false;
     }
     return writing;
 }
@@ -229,7 +231,7 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
     const std::vector<Token> tokens = Tokenize(kept);
 
     // How the line is written.
-    std::size_t words = 0, mixed = 0, marked = 0;
+    std::size_t words = 0, mixed = 0, marked = 0, strong = 0;
     bool accents = false;
     for (const Token& token : tokens) {
         if (token.kind != TokenKind::kWord) continue;
@@ -237,6 +239,7 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
         ++words;
         mixed += word.size() > 1 && ShapeOf(word) == Shape::kMixed;
         marked += HasChatMark(word);
+        strong += HasChatMark(word, true);
         for (std::size_t i = 0, n = 0; i < word.size(); i += n) {
             DecodeAt(word, i, n);
             ++letters_;
@@ -247,9 +250,13 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
         }
     }
     if (counting_) return;
+    // Text typed without accents is chat only by a strong mark: x, q and sh
+    // alone are the foreign words of a manual ("linux", "bash").
     Writing writing;
-    writing.chatty = marked > 0 && (marked * 6 >= words || mixed > 0);
-    writing.stripped = !accents && accented_ * 50 < letters_ && !writing.chatty;
+    const bool unaccented = !accents && accented_ * 50 < letters_;
+    writing.chatty =
+        marked > 0 && (marked * 6 >= words || mixed > 0) && (strong > 0 || !unaccented);
+    writing.stripped = unaccented && !writing.chatty;
     const bool typed_case = mixed == 0 || mixed * 5 < words;
     if (words == 0 && end.size() > 0 && kept.find_first_not_of(" \t") == std::string::npos) {
         sentence_start_ = true;  // a blank line
@@ -259,7 +266,10 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
     // The slots to decode: words, marks and numbers.
     std::vector<Slot> slots;
     std::vector<std::size_t> slot_of(tokens.size(), SIZE_MAX);
-    bool reset = false, first_word = true;
+    // A line that starts a sentence starts the history again, as a
+    // sentence end inside the line does: the tables count "<s> stejně",
+    // not ". stejně".
+    bool reset = sentence_start_, first_word = true;
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const Token& token = tokens[t];
         const std::string_view text = kept.substr(token.begin, token.size);
