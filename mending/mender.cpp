@@ -58,11 +58,11 @@ double ChannelOf(const Candidate& c, bool rows_differ, const Writing& writing) {
 // shows a chat mark. In a line typed without accents only a strong mark
 // tells that the accents were written out ("shell" of a manual says
 // nothing about the words beside it, nor about its own letters).
-Writing WritingOf(std::string_view word, const Writing& line) {
+Writing WritingOf(ChatMark word, const Writing& line) {
     Writing writing = line;
-    if (!writing.chatty && HasChatMark(word)) {
+    if (!writing.chatty && word != ChatMark::kNone) {
         writing.chatty = true;
-        if (!line.stripped || HasChatMark(word, true)) writing.stripped = false;
+        if (!line.stripped || word == ChatMark::kStrong) writing.stripped = false;
     }
     return writing;
 }
@@ -233,13 +233,16 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
     // How the line is written.
     std::size_t words = 0, mixed = 0, marked = 0, strong = 0;
     bool accents = false;
-    for (const Token& token : tokens) {
+    std::vector<ChatMark> marks(tokens.size(), ChatMark::kNone);
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const Token& token = tokens[t];
         if (token.kind != TokenKind::kWord) continue;
         const std::string_view word = kept.substr(token.begin, token.size);
         ++words;
         mixed += word.size() > 1 && ShapeOf(word) == Shape::kMixed;
-        marked += HasChatMark(word);
-        strong += HasChatMark(word, true);
+        marks[t] = MarkOf(word);
+        marked += marks[t] != ChatMark::kNone;
+        strong += marks[t] == ChatMark::kStrong;
         for (std::size_t i = 0, n = 0; i < word.size(); i += n) {
             DecodeAt(word, i, n);
             ++letters_;
@@ -283,11 +286,12 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
                 }
                 const Word& word = Look(text);
                 const bool rows_differ = word.rows != word.candidates[0].lower;
-                const Writing how = WritingOf(text, writing);
+                const Writing how = WritingOf(marks[t], writing);
                 // A capitalised word inside a sentence whose case is the
                 // writer's is likely a name the sources lack ("Guth").
                 const bool name = typed_case && !reset && !(first_word && sentence_start_) &&
-                                  ShapeOf(text) == Shape::kCapitalised && !HasChatMark(text);
+                                  ShapeOf(text) == Shape::kCapitalised &&
+                                  marks[t] == ChatMark::kNone;
                 for (const Candidate& c : word.candidates) {
                     double channel = ChannelOf(c, rows_differ, how);
                     if (name && &c == &word.candidates[0])
@@ -362,10 +366,10 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
             for (std::size_t o = 0; o < word.candidates.size(); ++o) {
                 const double context =
                     m.lm_.Score(slot.options[o].id, decision.before.h2, decision.before.h1);
-                *explain +=
-                    (o ? ", " : " ") + word.candidates[o].lower + " (channel " +
-                    Score(ChannelOf(word.candidates[o], rows_differ, WritingOf(text, writing))) +
-                    ", context " + Score(context) + ")";
+                *explain += (o ? ", " : " ") + word.candidates[o].lower + " (channel " +
+                            Score(ChannelOf(word.candidates[o], rows_differ,
+                                            WritingOf(marks[t], writing))) +
+                            ", context " + Score(context) + ")";
             }
             *explain += "\n";
         }
