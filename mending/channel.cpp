@@ -109,17 +109,14 @@ bool HasAccent(std::string_view word) {
     return false;
 }
 
-bool HasChatMark(std::string_view word, bool strong) {
+ChatMark MarkOf(std::string_view word) {
     const std::string lower = LowerWord(word);
-    if (!strong && (lower.find_first_of("wqx") != std::string::npos ||
-                    lower.find("sh") != std::string::npos)) {
-        return true;
-    }
-    if (lower.find("cz") != std::string::npos) return true;
+    if (lower.find('w') != std::string::npos || lower.find("cz") != std::string::npos)
+        return ChatMark::kStrong;
     for (std::size_t i = 2; i < lower.size(); ++i)
         if (lower[i] == lower[i - 1] && lower[i] == lower[i - 2] &&
             static_cast<unsigned char>(lower[i]) < 0x80) {
-            return true;
+            return ChatMark::kStrong;
         }
     // Case that changes inside the word more than once: "MoCiNkY".
     int changes = 0;
@@ -130,7 +127,10 @@ bool HasChatMark(std::string_view word, bool strong) {
         if (i > 0 && upper != previous_upper) ++changes;
         previous_upper = upper;
     }
-    return changes >= 2;
+    if (changes >= 2) return ChatMark::kStrong;
+    return lower.find_first_of("qx") != std::string::npos || lower.find("sh") != std::string::npos
+               ? ChatMark::kWeak
+               : ChatMark::kNone;
 }
 
 }  // namespace roz::mending

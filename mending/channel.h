@@ -41,10 +41,18 @@ double Channel(const Differences& differences, const Writing& writing, bool rows
 // the word), elsewhere the word as typed ("taxikem", not "tachikem").
 double ReadingCost(bool rows, const Writing& writing) noexcept;
 
-// True for a word (as typed, with its case) that shows a chat mark: mixed
-// case, a tripled letter, cz; unless `strong`, w, x, q or sh too, which
-// foreign and some Czech words have as well ("wallpaper", "box", "shoda").
-bool HasChatMark(std::string_view word, bool strong = false);
+// The chat mark a word (as typed, with its case) shows: strong, mixed case,
+// a tripled letter, cz or w; weak, x, q or sh alone, which foreign and
+// some Czech words have as well ("box", "shoda", "quiz").
+//   MarkOf("shell") == ChatMark::kWeak; MarkOf("wiz") == ChatMark::kStrong
+enum class ChatMark { kNone, kWeak, kStrong };
+ChatMark MarkOf(std::string_view word);
+
+// True for a word that shows a chat mark (unless `strong`, a weak one too).
+inline bool HasChatMark(std::string_view word, bool strong = false) {
+    const ChatMark mark = MarkOf(word);
+    return strong ? mark == ChatMark::kStrong : mark != ChatMark::kNone;
+}
 
 // True when `word` has a letter with an accent.
 bool HasAccent(std::string_view word);

@@ -65,7 +65,7 @@ struct Smoothing {
     // The word counts' share of the unigram: they know words the pairs
     // lack, and a raw count tells the likelier of two accents apart where
     // the continuation counts are few (stejně beside stejné).
-    double word_counts_share = 0.3;
+    double word_counts_share = 0.25;
     // An unknown token's continuation count (after the discount) as a share
     // of a token seen after one other: a dictionary's form the tables lack
     // ("hlučně") is rare, not impossible.

@@ -55,12 +55,14 @@ double ChannelOf(const Candidate& c, bool rows_differ, const Writing& writing) {
 }
 
 // How the word is written: the line's way, and chat where the word itself
-// shows a chat mark.
-Writing WritingOf(std::string_view word, const Writing& line) {
+// shows a chat mark. In a line typed without accents only a strong mark
+// tells that the accents were written out ("shell" of a manual says
+// nothing about the words beside it, nor about its own letters).
+Writing WritingOf(ChatMark word, const Writing& line) {
     Writing writing = line;
-    if (!writing.chatty && HasChatMark(word)) {
+    if (!writing.chatty && word != ChatMark::kNone) {
         writing.chatty = true;
-        writing.stripped = false;
+        if (!line.stripped || word == ChatMark::kStrong) writing.stripped = false;
     }
     return writing;
 }
@@ -229,14 +231,18 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
     const std::vector<Token> tokens = Tokenize(kept);
 
     // How the line is written.
-    std::size_t words = 0, mixed = 0, marked = 0;
+    std::size_t words = 0, mixed = 0, marked = 0, strong = 0;
     bool accents = false;
-    for (const Token& token : tokens) {
+    std::vector<ChatMark> marks(tokens.size(), ChatMark::kNone);
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const Token& token = tokens[t];
         if (token.kind != TokenKind::kWord) continue;
         const std::string_view word = kept.substr(token.begin, token.size);
         ++words;
         mixed += word.size() > 1 && ShapeOf(word) == Shape::kMixed;
-        marked += HasChatMark(word);
+        marks[t] = MarkOf(word);
+        marked += marks[t] != ChatMark::kNone;
+        strong += marks[t] == ChatMark::kStrong;
         for (std::size_t i = 0, n = 0; i < word.size(); i += n) {
             DecodeAt(word, i, n);
             ++letters_;
@@ -247,9 +253,13 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
         }
     }
     if (counting_) return;
+    // Text typed without accents is chat only by a strong mark: x, q and sh
+    // alone are the foreign words of a manual ("linux", "bash").
     Writing writing;
-    writing.chatty = marked > 0 && (marked * 6 >= words || mixed > 0);
-    writing.stripped = !accents && accented_ * 50 < letters_ && !writing.chatty;
+    const bool unaccented = !accents && accented_ * 50 < letters_;
+    writing.chatty =
+        marked > 0 && (marked * 6 >= words || mixed > 0) && (strong > 0 || !unaccented);
+    writing.stripped = unaccented && !writing.chatty;
     const bool typed_case = mixed == 0 || mixed * 5 < words;
     if (words == 0 && end.size() > 0 && kept.find_first_not_of(" \t") == std::string::npos) {
         sentence_start_ = true;  // a blank line
@@ -259,7 +269,10 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
     // The slots to decode: words, marks and numbers.
     std::vector<Slot> slots;
     std::vector<std::size_t> slot_of(tokens.size(), SIZE_MAX);
-    bool reset = false, first_word = true;
+    // A line that starts a sentence starts the history again, as a
+    // sentence end inside the line does: the tables count "<s> stejně",
+    // not ". stejně".
+    bool reset = sentence_start_, first_word = true;
     for (std::size_t t = 0; t < tokens.size(); ++t) {
         const Token& token = tokens[t];
         const std::string_view text = kept.substr(token.begin, token.size);
@@ -273,11 +286,12 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
                 }
                 const Word& word = Look(text);
                 const bool rows_differ = word.rows != word.candidates[0].lower;
-                const Writing how = WritingOf(text, writing);
+                const Writing how = WritingOf(marks[t], writing);
                 // A capitalised word inside a sentence whose case is the
                 // writer's is likely a name the sources lack ("Guth").
                 const bool name = typed_case && !reset && !(first_word && sentence_start_) &&
-                                  ShapeOf(text) == Shape::kCapitalised && !HasChatMark(text);
+                                  ShapeOf(text) == Shape::kCapitalised &&
+                                  marks[t] == ChatMark::kNone;
                 for (const Candidate& c : word.candidates) {
                     double channel = ChannelOf(c, rows_differ, how);
                     if (name && &c == &word.candidates[0])
@@ -352,10 +366,10 @@ void Mender::Stream::Line(std::string_view line, std::string_view end, bool line
             for (std::size_t o = 0; o < word.candidates.size(); ++o) {
                 const double context =
                     m.lm_.Score(slot.options[o].id, decision.before.h2, decision.before.h1);
-                *explain +=
-                    (o ? ", " : " ") + word.candidates[o].lower + " (channel " +
-                    Score(ChannelOf(word.candidates[o], rows_differ, WritingOf(text, writing))) +
-                    ", context " + Score(context) + ")";
+                *explain += (o ? ", " : " ") + word.candidates[o].lower + " (channel " +
+                            Score(ChannelOf(word.candidates[o], rows_differ,
+                                            WritingOf(marks[t], writing))) +
+                            ", context " + Score(context) + ")";
             }
             *explain += "\n";
         }

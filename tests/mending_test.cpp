@@ -136,13 +136,20 @@ TEST(MendingChannel, AnAccentTheRowsReadWeighsAsOneTyped) {
 }
 
 TEST(MendingChannel, ChatMarks) {
+    // Strong marks are Kudrnej's alone; x, q and sh are a manual's foreign
+    // words too, and tell nothing in a line typed without accents.
     struct Case {
         const char* word;
-        bool marked;
+        bool marked, strong;
     };
-    const Case cases[] = {{"MoCiNkY", true}, {"hustaaa", true}, {"wole", true},  {"shkola", true},
-                          {"Praha", false},  {"PRAHA", false},  {"kočka", false}};
-    for (const Case& c : cases) EXPECT_EQ(HasChatMark(c.word), c.marked) << c.word;
+    const Case cases[] = {
+        {"MoCiNkY", true, true}, {"hustaaa", true, true}, {"wole", true, true},
+        {"czech", true, true},   {"shkola", true, false}, {"linux", true, false},
+        {"Praha", false, false}, {"PRAHA", false, false}, {"kočka", false, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasChatMark(c.word), c.marked) << c.word;
+        EXPECT_EQ(HasChatMark(c.word, true), c.strong) << c.word;
+    }
 }
 
 constexpr const char* kUnigrams = "že\t50\nze\t40\nto\t30\n,\t20\nvím\t5\nvim\t1\n";
@@ -381,6 +388,18 @@ TEST_F(MenderTest, StreamGivesWhatTheWholeTextGives) {
         stream.Finish(out);
         EXPECT_EQ(out, whole);
     }
+}
+
+TEST_F(MenderTest, ALineAfterASentenceEndStartsTheHistory) {
+    // The tables count "<s> ze", never ". ze": a line after a full stop is
+    // scored as a sentence start, as the rest of a line after one is.
+    const LanguageModel lm(std::string(kCounts) + ".\t400\n",
+                           "<s>\tze\t30\nto\t.\t5\n,\tže\t50\nto\tže\t5\nje\tže\t5\n", "");
+    const Mender mender(forms_, counts_, lm, Vocabulary());
+    EXPECT_EQ(mender.Mend("to je. ze to"), "To je. Ze to");
+    EXPECT_EQ(mender.Mend("to je.\nze to"), "To je.\nZe to");
+    // A line of more than six words without a closing mark goes on.
+    EXPECT_EQ(mender.Mend("je to je to je to to\nze to"), "Je to je to je to to\nže to");
 }
 
 TEST_F(MenderTest, ExplainsEachChangedWord) {

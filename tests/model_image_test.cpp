@@ -82,9 +82,9 @@ TEST(MendingModelImage, ReadInPlaceScoresAsTheTextTables) {
     }
     // Without followers the unigram alone: "b" seen after one token, the
     // continuation counts 1, 1, 1 a plain half discounted, the word counts
-    // 3/7 of what is left (floor), (count + 1) / (6 counted + 6 ids + 1),
-    // and the unknown token 0.2 of a half.
-    const double floor = 1.5 * 0.3 / 0.7;
+    // a third of what is left (floor: a 25 % share), (count + 1) / (6
+    // counted + 6 ids + 1), and the unknown token 0.2 of a half.
+    const double floor = 1.5 * 0.25 / 0.75;
     EXPECT_NEAR(read.Score(read.Find("b"), read.Find("a"), read.Find("c")),
                 std::log((0.5 + floor * 2 / 13) / (1.5 + floor + 0.1)), 1e-6);
     EXPECT_EQ(read.Find("z"), 5u);
