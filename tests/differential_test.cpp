@@ -723,6 +723,15 @@ TEST(Differential, RuleSearchAndMovingBounds) {
         const char* const kinds[] = {"eq", "qe", "eqe", "EQ", "qE"};
         dense += std::string(k % 70, 'z') + kinds[k % 5];
     }
+    // Replacements of none to nine bytes, 0 to 8 bytes apart, the last one at
+    // the very end: each up to eight bytes is merged into the word at its
+    // place, whose other bytes may still be to move.
+    std::string close;
+    for (std::size_t k = 0; k < 200; ++k) {
+        const char* const kinds[] = {"abc", "de", "f", "gh", "ij", "kl"};
+        close += std::string(k % 9, 'z') + kinds[k % 6];
+    }
+    close += "dekl";
     std::string moved = "bd";  // bd and db only at both ends and in the middle
     for (std::size_t k = 0; k < 300; ++k) moved += k == 150 ? "dbd" : k % 3 ? "aaax" : "xaaaa";
     moved += "db";
@@ -739,6 +748,12 @@ TEST(Differential, RuleSearchAndMovingBounds) {
         {"bounds after a rule that added bytes, then one that removed them",
          {{"xa", "xyza"}, {"aa", "a"}, {"db", "B"}, {"bd", "D"}},
          moved},
+        {"short replacements close together and at the end: none, shorter, as long, longer",
+         {{"abc", ""}, {"de", "D"}, {"kl", "Mn"}, {"f", "fffffff"}},
+         close},
+        {"replacements of eight and nine bytes close together and at the end",
+         {{"gh", "12345678"}, {"ij", "123456789"}, {"zd", "zzd"}, {"kl", "m"}},
+         close},
         {"a replacement with a capital, then a rule over its folded form",
          {{"qq", "qqq"}, {"q", "Q"}, {"qb", "!"}, {"qa", "ok"}},
          "qa QA xqa qb bqbq qqa\nqbqa QB"},

@@ -25,6 +25,15 @@ inline std::uint64_t Load8(const char* p) noexcept {
     return v;
 }
 
+// Writes the bytes of `word` that `mask` keeps (the first few) at dst, the
+// rest of the eight bytes there as they were: they are read and written back,
+// so a stretch still to be moved out of them stays whole.
+//   Merge8(p, 'v', 0xFF) writes "v" at p
+inline void Merge8(char* dst, std::uint64_t word, std::uint64_t mask) noexcept {
+    const std::uint64_t now = (Load8(dst) & ~mask) | (word & mask);
+    std::memcpy(dst, &now, 8);
+}
+
 // Copies the 16 bytes at src to dst.
 inline void Copy16(char* dst, const char* src) noexcept {
     std::uint64_t a[2];

@@ -5,6 +5,7 @@
 #include "engine/internal/group_rewriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/internal/byte_moves.h"
@@ -36,6 +37,13 @@ GroupRewriter::GroupRewriter(const RuleGroup& group) : group_(&group) {
         writtenAt_.push_back(static_cast<std::uint32_t>(written_.size()));
         writtenLengths_.push_back(static_cast<std::uint32_t>(rule.Replacement.size()));
         written_ += rule.Replacement;
+        std::uint64_t words[2] = {0, 0};
+        std::memcpy(&words[0], rule.Replacement.data(),
+                    std::min<std::size_t>(8, rule.Replacement.size()));
+        std::memcpy(&words[1], rule.ReplacementFold.data(),
+                    std::min<std::size_t>(8, rule.ReplacementFold.size()));
+        writtenWords_.push_back(words[0]);
+        writtenWords_.push_back(words[1]);
     }
     written_.append(16, '\0');
 }
@@ -226,12 +234,26 @@ void GroupRewriter::Apply(std::size_t r) {
     const std::size_t rlen = rule.Replacement.size();
     const char* repl = rule.Replacement.data();
     const char* replFold = rule.ReplacementFold.data();
+    // A replacement of up to eight bytes is merged into the word at its
+    // place, without a branch on its length (the buffers' slack covers the
+    // word past the piece's end).
+    const bool inWord = std::endian::native == std::endian::little && rlen <= 8;
+    const std::uint64_t mask = rlen >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * rlen)) - 1;
+    const std::uint64_t word = writtenWords_[2 * r];
+    const std::uint64_t wordFold = writtenWords_[2 * r + 1];
+    auto put = [&](char* at, const char* replacement, std::uint64_t asWord) {
+        if (inWord) {
+            Merge8(at, asWord, mask);
+        } else {
+            Move(at, replacement, rlen);
+        }
+    };
     // Replacement k starts at matches_[k] + k * (rlen - len) once all are made;
     // the recorded states move with the bytes they follow.
     if (rlen == len) {
         for (const std::size_t at : matches_) {
-            Move(text + at, repl, rlen);
-            if (moveFold) Move(fold + at, replFold, rlen);
+            put(text + at, repl, word);
+            if (moveFold) put(fold + at, replFold, wordFold);
         }
     } else if (rlen < len) {
         const std::size_t shrink = len - rlen;
@@ -239,10 +261,10 @@ void GroupRewriter::Apply(std::size_t r) {
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t from = matches_[k] + len;
             const std::size_t to = k + 1 < count ? matches_[k + 1] : size_;
-            Move(text + write, repl, rlen);
+            put(text + write, repl, word);
             Move(text + write + rlen, text + from, to - from);
             if (moveFold) {
-                Move(fold + write, replFold, rlen);
+                put(fold + write, replFold, wordFold);
                 Move(fold + write + rlen, fold + from, to - from);
             }
             if (!last) {
@@ -265,10 +287,10 @@ void GroupRewriter::Apply(std::size_t r) {
             const std::size_t from = matches_[k] + len;
             const std::size_t dest = from + grow * (k + 1);
             Move(text + dest, text + from, end - from);
-            Move(text + dest - rlen, repl, rlen);
+            put(text + dest - rlen, repl, word);
             if (moveFold) {
                 Move(fold + dest, fold + from, end - from);
-                Move(fold + dest - rlen, replFold, rlen);
+                put(fold + dest - rlen, replFold, wordFold);
             }
             if (!last) {
                 Move(reinterpret_cast<char*>(states + dest),

@@ -98,6 +98,9 @@ private:
     std::string written_;
     std::vector<std::uint32_t> writtenAt_;
     std::vector<std::uint32_t> writtenLengths_;
+    // Each rule's replacement and its folded form, their first eight bytes
+    // as words (zero past the end): rule r's at 2 * r and 2 * r + 1.
+    std::vector<std::uint64_t> writtenWords_;
     std::vector<std::size_t> matches_;  // where the current rule's occurrences start
     // Of the group's tail (RuleGroup::Tail), found rule by rule (a group
     // without an automaton).
