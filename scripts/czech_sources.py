@@ -263,10 +263,12 @@ def message_text(message):
 
 
 def mo_messages(data):
-    """The translations of a gettext catalogue, each a text of its own."""
+    """The translations of a gettext catalogue, each a text of its own; a
+    message whose translation is its English original (`_RPM Spec`, a
+    language's or a program's name left as it is) is no Czech text."""
     catalogue = gettext.GNUTranslations(io.BytesIO(data))._catalog  # noqa: SLF001 (the parsed table)
     for key in sorted(catalogue, key=str):
-        if key != "" and catalogue[key]:
+        if key != "" and catalogue[key] and catalogue[key] != key:
             yield message_text(catalogue[key])
 
 
@@ -308,14 +310,16 @@ def qm_translations(block):
 
 def po_messages(data):
     """The translations of a gettext source catalogue (.po), each a text of
-    its own; the header and untranslated messages left out."""
+    its own; the header, untranslated messages and those translated as their
+    English original left out."""
     entry, field = {}, None
     for line in data.splitlines() + [""]:
         line = line.strip()
         keyword = line.split(" ", 1)[0] if line[:1].isalpha() else None
         if (not line or keyword in ("msgctxt", "msgid")) and "msgstr" in entry:
-            if "".join(entry.get("msgid", [])) and "".join(entry["msgstr"]):
-                yield message_text("".join(entry["msgstr"]))
+            original, translation = "".join(entry.get("msgid", [])), "".join(entry["msgstr"])
+            if original and translation and translation != original:
+                yield message_text(translation)
             entry, field = {}, None
         if keyword:
             # The first plural form stands for the message; the others are left out.
