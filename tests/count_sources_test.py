@@ -73,14 +73,16 @@ class CountSources(unittest.TestCase):
               '#: a\nmsgid "Gold"\nmsgstr "Zla"\n"to"\n\n'
               'msgctxt "menu"\nmsgid "File"\nmsgstr "Soubor"\n'
               'msgid "One"\nmsgid_plural "Many"\nmsgstr[0] "Jeden"\nmsgstr[1] "Více"\n\n'
-              'msgid "Left"\nmsgstr ""\n\n#~ msgid "Old"\n#~ msgstr "Staré"\n')
+              'msgid "Left"\nmsgstr ""\n\nmsgid "_RPM Spec"\nmsgstr "_RPM Spec"\n\n'
+              '#~ msgid "Old"\n#~ msgstr "Staré"\n')
         lua = ('x = {\n  ["Fire!"] = "Pal!", -- a\n--  ["No"] = "", -- b\n'
                '  ["Say \\"hi\\""] = "Řekni \\"ahoj\\"",\n}\ntext = [[\nJakýž toť den.\n]]\n')
         cases = [
-            ("po_header_untranslated_and_obsolete_left_out_lines_joined_first_plural",
+            ("po_header_untranslated_kept_english_and_obsolete_left_out_lines_joined_first_plural",
              list(czech_sources.po_messages(po)), ["Zlato", "Soubor", "Jeden"]),
-            ("mo_header_left_out", list(czech_sources.mo_messages(
-                mo_file([("", "Content-Type: text/plain; charset=UTF-8\n"), ("Save", "_Uložit"), ("Yes", "Ano")]))),
+            ("mo_header_and_kept_english_left_out", list(czech_sources.mo_messages(
+                mo_file([("", "Content-Type: text/plain; charset=UTF-8\n"), ("Save", "_Uložit"), ("Yes", "Ano"),
+                         ("_Haskell", "_Haskell")]))),
              ["Uložit", "Ano"]),
             ("qm_translations", list(czech_sources.qm_messages(qm_file(["Hvězda", "Měsíc"]))), ["Hvězda", "Měsíc"]),
             ("lua_long_strings_and_translated_table_rows_commented_out_left_out",
