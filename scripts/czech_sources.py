@@ -264,7 +264,7 @@ def message_text(message):
 
 def mo_messages(data):
     """The translations of a gettext catalogue, each a text of its own; a
-    message whose translation is its English original (`_RPM Spec`, a
+    message whose translation is its English original (`_Python`, a
     language's or a program's name left as it is) is no Czech text."""
     catalogue = gettext.GNUTranslations(io.BytesIO(data))._catalog  # noqa: SLF001 (the parsed table)
     for key in sorted(catalogue, key=str):

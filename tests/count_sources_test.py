@@ -73,7 +73,7 @@ class CountSources(unittest.TestCase):
               '#: a\nmsgid "Gold"\nmsgstr "Zla"\n"to"\n\n'
               'msgctxt "menu"\nmsgid "File"\nmsgstr "Soubor"\n'
               'msgid "One"\nmsgid_plural "Many"\nmsgstr[0] "Jeden"\nmsgstr[1] "Více"\n\n'
-              'msgid "Left"\nmsgstr ""\n\nmsgid "_RPM Spec"\nmsgstr "_RPM Spec"\n\n'
+              'msgid "Left"\nmsgstr ""\n\nmsgid "_Python"\nmsgstr "_Python"\n\n'
               '#~ msgid "Old"\n#~ msgstr "Staré"\n')
         lua = ('x = {\n  ["Fire!"] = "Pal!", -- a\n--  ["No"] = "", -- b\n'
                '  ["Say \\"hi\\""] = "Řekni \\"ahoj\\"",\n}\ntext = [[\nJakýž toť den.\n]]\n')
